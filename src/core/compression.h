@@ -1,0 +1,32 @@
+#pragma once
+// zlib compression helpers. One ChunkCompressor per thread: the stream is set
+// up once and reset per chunk, which costs far less than a new stream.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ardoven {
+
+class ChunkCompressor {
+ public:
+  explicit ChunkCompressor(int level = -1);  // -1: zlib's default level (6)
+  ~ChunkCompressor();
+  ChunkCompressor(const ChunkCompressor&) = delete;
+  ChunkCompressor& operator=(const ChunkCompressor&) = delete;
+  // Replaces `out` with the zlib stream (RFC 1950) of the input.
+  void compress(const std::uint8_t* in, std::size_t n, std::vector<std::uint8_t>& out);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// One-shot helpers.
+std::vector<std::uint8_t> zlib_compress(const std::uint8_t* in, std::size_t n, int level);
+std::vector<std::uint8_t> raw_deflate(const std::uint8_t* in, std::size_t n, int level);
+// Inflates a zlib stream; returns false on a corrupt stream or when the output
+// would exceed max_out bytes.
+bool zlib_inflate(const std::uint8_t* in, std::size_t n, std::size_t max_out, std::vector<std::uint8_t>& out);
+std::uint32_t crc32_of(const std::uint8_t* in, std::size_t n);
+
+}  // namespace ardoven

@@ -1,0 +1,17 @@
+#pragma once
+// File writing that never leaves a half-written file: the bytes go to a
+// temporary name in the same folder, which is then renamed into place.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace ardoven {
+
+// Writes the parts one after another. Returns an empty string on success,
+// otherwise the system's reason; on failure nothing is left at `path`'s
+// temporary name, and an earlier file at `path` is untouched.
+std::string write_file_atomically(const std::filesystem::path& path,
+                                  std::initializer_list<std::span<const std::uint8_t>> parts);
+
+}  // namespace ardoven
