@@ -78,9 +78,10 @@ class JobOutput {
   std::vector<std::filesystem::path> written_;
 };
 
-// Runs steps 5 and 9 of the worker (region range, region loop) over
-// ctx.rect, which the caller has already widened. Posts 1333, 1334, 1330,
-// 1327 per chunk and 1343 per region. Throws JobStopped or JobFailed.
-void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out);
+// Runs the region loop over ctx.rect, which the caller has already widened.
+// `buffer` is the job's region buffer (a second one is made when a pool lets
+// the finisher overlap with generation). Posts 1333, 1334, 1330, 1327 per
+// chunk and 1343 per region file. Throws JobStopped or JobFailed.
+void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out, RegionBuffer& buffer);
 
 }  // namespace ardoven
