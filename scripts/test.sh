@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Ardoven and runs every test: the normal
+# build, then AddressSanitizer + UndefinedBehaviorSanitizer, then
+# ThreadSanitizer on the job and stop tests, then a bounded fuzzing run of
+# the settings loader.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/install-deps.sh"
+
+echo "== build and test"
+cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$root/build-test" -j"$jobs"
+ctest --test-dir "$root/build-test" --output-on-failure -j"$jobs"
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDOVEN_SANITIZE=address,undefined \
+  -DARDOVEN_BENCH=OFF -DARDOVEN_UI=OFF
+cmake --build "$root/build-asan" -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE slow
+
+echo "== ThreadSanitizer (job, pipeline and stop tests)"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDOVEN_SANITIZE=thread \
+  -DARDOVEN_BENCH=OFF -DARDOVEN_UI=OFF
+cmake --build "$root/build-tsan" -j"$jobs" --target tests_core tests_worlds
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" \
+  -R 'Job|Pipeline|ThreadPool|Stop'
+
+if [ -f "$root/fuzz/CMakeLists.txt" ]; then
+  echo "== fuzzing the settings loader (bounded)"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDOVEN_FUZZ=ON \
+    -DARDOVEN_TESTS=OFF -DARDOVEN_BENCH=OFF -DARDOVEN_UI=OFF
+  cmake --build "$root/build-fuzz" -j"$jobs" --target settings_loader_fuzz
+  mkdir -p "$root/build-fuzz/corpus"
+  "$root/build-fuzz/fuzz/settings_loader_fuzz" -max_total_time=60 -rss_limit_mb=1024 \
+    "$root/build-fuzz/corpus" "$root/fuzz/corpus"
+fi
+echo "== all tests passed"
