@@ -13,7 +13,8 @@ class ChunkCompressor {
   ~ChunkCompressor();
   ChunkCompressor(const ChunkCompressor&) = delete;
   ChunkCompressor& operator=(const ChunkCompressor&) = delete;
-  // Replaces `out` with the zlib stream (RFC 1950) of the input.
+  // Replaces `out` with the zlib stream (RFC 1950) of the input. `out` keeps
+  // its capacity from call to call, so a reused vector does not reallocate.
   void compress(const std::uint8_t* in, std::size_t n, std::vector<std::uint8_t>& out);
 
  private:
@@ -21,12 +22,16 @@ class ChunkCompressor {
   std::unique_ptr<Impl> impl_;
 };
 
-// One-shot helpers.
+// One-shot helpers. Both throw std::bad_alloc when zlib cannot set up its
+// stream.
 std::vector<std::uint8_t> zlib_compress(const std::uint8_t* in, std::size_t n, int level);
+// Deflate data without zlib header or trailer (for gzip members).
 std::vector<std::uint8_t> raw_deflate(const std::uint8_t* in, std::size_t n, int level);
-// Inflates a zlib stream; returns false on a corrupt stream or when the output
-// would exceed max_out bytes.
+// Inflates a zlib stream into `out` (replaced). Returns false on a corrupt or
+// truncated stream or when the output would exceed max_out bytes; `out` is
+// then unspecified. Bytes after the end of the stream are ignored.
 bool zlib_inflate(const std::uint8_t* in, std::size_t n, std::size_t max_out, std::vector<std::uint8_t>& out);
+// The standard CRC-32 (zlib's crc32) of the bytes.
 std::uint32_t crc32_of(const std::uint8_t* in, std::size_t n);
 
 }  // namespace ardoven

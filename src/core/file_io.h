@@ -3,14 +3,16 @@
 // temporary name in the same folder, which is then renamed into place.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <string>
 
 namespace ardoven {
 
 // Writes the parts one after another. Returns an empty string on success,
-// otherwise the system's reason; on failure nothing is left at `path`'s
-// temporary name, and an earlier file at `path` is untouched.
+// otherwise the system's reason (for example "No space left on device"); on
+// failure the temporary file is removed and an earlier file at `path` is
+// untouched.
 std::string write_file_atomically(const std::filesystem::path& path,
                                   std::initializer_list<std::span<const std::uint8_t>> parts);
 
