@@ -28,6 +28,7 @@ struct MapCommon {
   std::int32_t map_length = 20;  // chunks along z
   std::int64_t seed = 0;
   std::uint8_t populate = 0;
+  bool operator==(const MapCommon&) const = default;
 };
 
 struct FlatLayer {
@@ -36,6 +37,7 @@ struct FlatLayer {
   std::int32_t block = 0;  // only the low byte is used
   std::uint8_t block_data = 0;
   std::string name;  // up to 26 characters
+  bool operator==(const FlatLayer&) const = default;
 };
 
 struct FlatmapSettings : MapCommon {
@@ -44,10 +46,12 @@ struct FlatmapSettings : MapCommon {
     return {{0, 1, 7, 0, "Bedrock"}, {1, 60, 1, 0, "Stone layer"}, {61, 3, 3, 0, "Dirt layer"},
             {64, 1, 2, 0, "Grass layer"}};
   }
+  bool operator==(const FlatmapSettings&) const = default;
 };
 
 struct OriginalmapSettings : MapCommon {
   std::int32_t first_field = 1;  // set to 1 when the records are created; not used otherwise
+  bool operator==(const OriginalmapSettings&) const = default;
 };
 
 struct DesertSettings : MapCommon {
@@ -71,6 +75,7 @@ struct DesertSettings : MapCommon {
   std::uint8_t fortified = 0;
   std::uint8_t hidden = 0;
   static std::vector<std::string> default_village_names();
+  bool operator==(const DesertSettings&) const = default;
 };
 
 struct PlanetoidsSettings : MapCommon {
@@ -81,6 +86,7 @@ struct PlanetoidsSettings : MapCommon {
   std::uint8_t min_distance = 5;
   std::uint16_t density = 50;  // percent, 5..95
   std::uint8_t ground_level = 0;
+  bool operator==(const PlanetoidsSettings&) const = default;
 };
 
 struct BiospheresSettings : MapCommon {
@@ -103,6 +109,7 @@ struct BiospheresSettings : MapCommon {
   std::uint8_t ice_desert = 1;
   std::uint8_t tundra = 1;
   std::uint8_t nether = 1;
+  bool operator==(const BiospheresSettings&) const = default;
 };
 
 struct TunnelsSettings : MapCommon {
@@ -123,6 +130,7 @@ struct TunnelsSettings : MapCommon {
   std::uint8_t hubs = 0;
   std::uint8_t separate_systems = 0;
   std::uint8_t flooded_tunnels = 0;
+  bool operator==(const TunnelsSettings&) const = default;
 };
 
 enum class BorderKind : std::uint8_t { Normal = 0, Wall = 1, Void = 2, CastleWall = 3 };
@@ -144,6 +152,7 @@ struct BorderSettings {
   std::uint8_t gate_type = 0;
   std::uint8_t castle_void = 0;
   std::uint8_t castle_void_width = 10;
+  bool operator==(const BorderSettings&) const = default;
 
   // Chunks by which a border with a void strip widens the map on every side.
   int widening() const {
@@ -156,9 +165,29 @@ struct BorderSettings {
   }
 };
 
+// The general settings of the main window, copied into the world type's
+// record and the level settings when a map is generated.
+struct GeneralSettings {
+  std::int32_t map_width = 20;
+  std::int32_t map_length = 20;
+  std::int64_t seed = 0;
+  std::uint8_t populate = 0;
+  std::int32_t game_type = 0;
+  std::uint8_t map_features = 0;
+  std::uint8_t raining = 0;
+  std::int32_t rain_time = 2500;  // seconds
+  std::uint8_t thundering = 0;
+  std::int32_t thunder_time = 8000;  // seconds
+  std::int32_t hours = 6;
+  std::int32_t minutes = 0;
+  std::string map_name = "New map";
+  bool operator==(const GeneralSettings&) const = default;
+};
+
 // Everything the front end holds between jobs: what the main window keeps.
 struct AllSettings {
   int world_type = 0;
+  GeneralSettings general;
   LevelSettings level;
   BorderSettings border;
   FlatmapSettings flat;

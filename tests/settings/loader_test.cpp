@@ -1,0 +1,537 @@
+#include "settings/loader.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "settings/report.h"
+#include "settings/sid.h"
+
+namespace ardoven {
+namespace {
+
+const VersionInfo kRelease{"Ardoven", "Minecraft map generator", "0.8.0.0"};
+const VersionInfo kDevelopment{"Ardoven", "Minecraft map generator", "10.100.1000.0"};
+
+std::string report_of(const AllSettings& s, const VersionInfo& v = kRelease) {
+  return build_settings_report(s, v, "/opt/ardoven");
+}
+
+std::string header_line() { return std::string(kSettingsHeader) + "\r\n"; }
+
+// A settings file around a SID body (every record but the checksum), signed.
+std::string file_with_body(const std::string& body) {
+  return header_line() + body + "0104" + sid_crc_hex(body) + "\r\n\r\n";
+}
+
+// The SID of the settings without its checksum record.
+std::string body_of(const AllSettings& s) {
+  std::string sid = build_settings_sid(s, kRelease);
+  return sid.substr(0, sid.size() - 12);
+}
+
+// Replaces the record with the given tag in a SID body.
+std::string replace_record(const std::string& body, int tag, const std::string& record) {
+  std::size_t d = 0;
+  while (d + 4 <= body.size()) {
+    int t = std::stoi(body.substr(d, 2), nullptr, 16);
+    int len = std::stoi(body.substr(d + 2, 2), nullptr, 16);
+    std::size_t size = 4 + 2 * static_cast<std::size_t>(len);
+    if (t == tag) return body.substr(0, d) + record + body.substr(d + size);
+    d += size;
+  }
+  return body + record;
+}
+
+// A desert world record whose name stream is `stream` (flags all zero).
+std::string desert_record(const std::vector<std::uint8_t>& stream) {
+  BitWriter w;
+  w.put(3, 5);
+  w.put(0, 30);
+  for (auto b : stream) w.put(b, 8);
+  char len[3];
+  std::snprintf(len, sizeof len, "%02X", w.byte_count());
+  return std::string("05") + len + w.hex();
+}
+
+AllSettings settings_of_type(int type) {
+  AllSettings s;
+  s.world_type = type;
+  MapCommon* map = s.common(type);
+  map->map_width = 1024;
+  map->map_length = 50;
+  map->seed = -8070450532247928833;
+  map->populate = 1;
+  s.level.random_seed = map->seed;
+  s.level.map_features = 1;
+  s.level.game_type = 2;
+  s.level.raining = 1;
+  s.level.rain_time = 1048575;
+  s.level.thundering = 1;
+  s.level.thunder_time = 123;
+  switch (type) {
+    case 0:
+      s.flat.layers = {{0, 1, 7, 0, "Bedrock"}, {1, 20, 35, 14, "Wool layer"}, {21, 5, 98, 2, "Stone Bricks layer"}};
+      break;
+    case 3:
+      s.desert.cactus = 0;
+      s.desert.oases = 1;
+      s.desert.oasis_count = 100;
+      s.desert.pyramids = 1;
+      s.desert.only_previews = 1;
+      s.desert.villages = 1;
+      s.desert.under_sand_block = 98;
+      s.desert.village_names = {"al-Waha", "Qarya Sagheerah", "x"};
+      s.desert.village_count = 3;
+      s.desert.normal = 1;
+      s.desert.hidden = 1;
+      break;
+    case 5:
+      s.planetoids.planet_type = 1;
+      s.planetoids.map_type = 2;
+      s.planetoids.min_radius = 7;
+      s.planetoids.max_radius = 33;
+      s.planetoids.min_distance = 63;
+      s.planetoids.density = 95;
+      s.planetoids.ground_level = 64;
+      break;
+    case 6:
+      s.biospheres.grid_spheres = 1;
+      s.biospheres.underwater = 1;
+      s.biospheres.skyholes = 1;
+      s.biospheres.land_noise = 0;
+      s.biospheres.bridge_block = 112;
+      s.biospheres.rail_block = 101;
+      s.biospheres.bridge_width = 10;
+      s.biospheres.outer_block = 89;
+      s.biospheres.min_distance = 300;
+      s.biospheres.ellipsoids = 1;
+      s.biospheres.rainforest = 0;
+      s.biospheres.tundra = 0;
+      break;
+    case 7:
+      s.tunnels.round_tunnels = 0;
+      s.tunnels.min_radius_h = 5;
+      s.tunnels.max_radius_h = 30;
+      s.tunnels.min_radius_v = 6;
+      s.tunnels.max_radius_v = 29;
+      s.tunnels.round_percent = 95;
+      s.tunnels.tunnel_density = 5;
+      s.tunnels.skyhole_density = 127;
+      s.tunnels.light_density = 94;
+      s.tunnels.light_blocks = {89, 91, 50, 74};
+      s.tunnels.light_placement = 3;
+      s.tunnels.tall_grass = 0;
+      s.tunnels.skyholes = 1;
+      s.tunnels.hubs = 1;
+      s.tunnels.separate_systems = 1;
+      s.tunnels.flooded_tunnels = 1;
+      break;
+    default:
+      break;
+  }
+  LevelSettings& l = s.level;
+  l.xp_level = 100;
+  l.xp_progress = 0.999999L;
+  l.score = 1000000;
+  l.custom_position = 1;
+  l.pos_x = -999999999;
+  l.pos_y = 127;
+  l.pos_z = 2147483647;
+  l.health = 17;
+  l.yaw = -360;
+  l.pitch = 90;
+  l.food_level = 3;
+  return s;
+}
+
+BorderSettings border_of_kind(int kind) {
+  BorderSettings b;
+  b.border_kind = static_cast<std::uint8_t>(kind);
+  switch (kind) {
+    case 1:
+      b.wall_block = 89;
+      b.wall_thickness = 16;
+      b.wall_void = 1;
+      b.wall_void_width = 63;
+      break;
+    case 2:
+      b.void_width = 127;
+      break;
+    case 3:
+      b.towers = 1;
+      b.tower_type = 0;
+      b.rails = 1;
+      b.interior = 1;
+      b.loopholes = 1;
+      b.loophole_type = 2;
+      b.gates = 1;
+      b.gate_type = 2;
+      b.castle_void = 1;
+      b.castle_void_width = 10;
+      break;
+    default:
+      break;
+  }
+  return b;
+}
+
+TEST(LoaderRoundTrip, EveryWorldTypeAndBorderKind) {
+  for (int type : {0, 1, 3, 5, 6, 7}) {
+    for (int kind = 0; kind <= 3; ++kind) {
+      SCOPED_TRACE("type " + std::to_string(type) + " border " + std::to_string(kind));
+      AllSettings written = settings_of_type(type);
+      written.border = border_of_kind(kind);
+      OpenResult opened = read_settings_text(report_of(written), kRelease);
+      ASSERT_TRUE(opened.ok()) << opened.error;
+      EXPECT_EQ(opened.summary.seed, written.common(type)->seed);
+      EXPECT_EQ(opened.summary.map_width, 1024);
+      EXPECT_EQ(opened.summary.map_length, 50);
+      EXPECT_TRUE(opened.summary.player_present);
+      EXPECT_EQ(opened.summary.version_colour, VersionColour::Green);
+      EXPECT_FALSE(opened.summary.needs_confirmation);
+
+      AllSettings loaded;  // defaults, as a fresh window
+      ASSERT_EQ(apply_settings(opened.records, loaded), "");
+      EXPECT_EQ(loaded.world_type, type);
+      EXPECT_EQ(loaded.border, written.border);
+      EXPECT_EQ(*loaded.common(type), *written.common(type));
+      switch (type) {
+        case 0:
+          EXPECT_EQ(loaded.flat, written.flat);
+          break;
+        case 3:
+          EXPECT_EQ(loaded.desert, written.desert);
+          break;
+        case 5:
+          EXPECT_EQ(loaded.planetoids, written.planetoids);
+          break;
+        case 6:
+          EXPECT_EQ(loaded.biospheres, written.biospheres);
+          break;
+        case 7:
+          EXPECT_EQ(loaded.tunnels, written.tunnels);
+          break;
+        default:
+          break;
+      }
+      const LevelSettings& a = loaded.level;
+      const LevelSettings& b = written.level;
+      EXPECT_EQ(a.random_seed, b.random_seed);
+      EXPECT_EQ(a.map_features, b.map_features);
+      EXPECT_EQ(a.game_type, b.game_type);
+      EXPECT_EQ(a.raining, b.raining);
+      EXPECT_EQ(a.rain_time, b.rain_time);
+      EXPECT_EQ(a.thundering, b.thundering);
+      EXPECT_EQ(a.thunder_time, b.thunder_time);
+      EXPECT_EQ(a.xp_level, b.xp_level);
+      EXPECT_EQ(a.xp_progress, b.xp_progress);
+      EXPECT_EQ(a.score, b.score);
+      EXPECT_EQ(a.custom_position, b.custom_position);
+      EXPECT_EQ(a.pos_x, b.pos_x);
+      EXPECT_EQ(a.pos_y, b.pos_y);
+      EXPECT_EQ(a.pos_z, b.pos_z);
+      EXPECT_EQ(a.health, b.health);
+      EXPECT_EQ(a.yaw, b.yaw);
+      EXPECT_EQ(a.pitch, b.pitch);
+      EXPECT_EQ(a.food_level, b.food_level);
+      // Writing the loaded settings again gives the same SID.
+      EXPECT_EQ(build_settings_sid(loaded, kRelease), build_settings_sid(written, kRelease));
+    }
+  }
+}
+
+TEST(LoaderRoundTrip, MainWindowFieldsGoToEveryWorldType) {
+  AllSettings written = settings_of_type(5);
+  AllSettings loaded;
+  ASSERT_EQ(apply_settings(read_settings_text(report_of(written)).records, loaded), "");
+  EXPECT_EQ(loaded.flat.map_width, 1024);
+  EXPECT_EQ(loaded.tunnels.seed, written.planetoids.seed);
+  EXPECT_EQ(loaded.desert.populate, 1);
+}
+
+struct Refusal {
+  const char* name;
+  std::string file;
+  const char* message;
+};
+
+TEST(LoaderRefusals, EachMessage) {
+  AllSettings s = settings_of_type(0);
+  const std::string good = report_of(s);
+  const std::string body = body_of(s);
+  std::string changed_seed = good;
+  changed_seed[header_line().size() + 19] = changed_seed[header_line().size() + 19] == '0' ? '1' : '0';
+  AllSettings forest = s;
+  forest.world_type = 2;
+
+  const Refusal refusals[] = {
+      {"empty file", "", kLoadNotSettingsFile},
+      {"header followed by a space", std::string(kSettingsHeader) + " \r\n" + body + "\r\n", kLoadNotSettingsFile},
+      {"other text", "Hello\r\nworld\r\n", kLoadNotSettingsFile},
+      {"header line too long", std::string(kSettingsHeader) + std::string(100000, 'x'), kLoadNotSettingsFile},
+      {"odd SID", header_line() + body + "0\r\n", kLoadCorrupted},
+      {"non-hex SID", header_line() + "02080000000000000001ZZ\r\n", kLoadCorrupted},
+      {"SID line too long", header_line() + std::string(kLoadMaxLineBytes + 2, '0'), kLoadCorrupted},
+      {"no SID", header_line(), kLoadWrongFormat},
+      {"forest map: no general record", report_of(forest), kLoadWrongFormat},
+      {"record after the checksum", header_line() + build_settings_sid(s, kRelease) + "0700\r\n", kLoadWrongFormat},
+      {"short general record", file_with_body(replace_record(body, 3, "030100")), kLoadWrongFormat},
+      {"short border record", file_with_body(replace_record(body, 6, "060110")), kLoadWrongFormat},
+      {"changed seed digit", changed_seed, kLoadWrongChecksum},
+      {"lowercase checksum",
+       header_line() + body + "0104" +
+           [&] {
+             std::string crc = sid_crc_hex(body);
+             for (char& c : crc) c = static_cast<char>(std::tolower(c));
+             return crc;
+           }() +
+           "\r\n",
+       kLoadWrongChecksum},
+  };
+  for (const Refusal& r : refusals) {
+    OpenResult result = read_settings_text(r.file, kRelease);
+    EXPECT_EQ(result.error, r.message) << r.name;
+    EXPECT_FALSE(result.records.complete()) << r.name;
+  }
+  EXPECT_TRUE(read_settings_text(good, kRelease).ok());
+  // LF alone, CR alone and a missing final line end are read as line ends too.
+  std::string sid = build_settings_sid(s, kRelease);
+  EXPECT_TRUE(read_settings_text(std::string(kSettingsHeader) + "\n" + sid + "\n", kRelease).ok());
+  EXPECT_TRUE(read_settings_text(std::string(kSettingsHeader) + "\r" + sid, kRelease).ok());
+}
+
+TEST(LoaderRefusals, UnknownTagsAreSkippedByteByByte) {
+  AllSettings s = settings_of_type(1);
+  std::string body = body_of(s);
+  // An unknown tag byte between records is skipped.
+  std::string with_junk = body.substr(0, 20) + "FF" + body.substr(20);
+  OpenResult result = read_settings_text(file_with_body(with_junk), kRelease);
+  ASSERT_TRUE(result.ok()) << result.error;
+  AllSettings loaded;
+  EXPECT_EQ(apply_settings(result.records, loaded), "");
+  EXPECT_EQ(loaded.original.seed, s.original.seed);
+}
+
+TEST(LoaderRefusals, VillageNamesAndTheSettingsStayUntouched) {
+  AllSettings s = settings_of_type(3);
+  std::string body = body_of(s);
+
+  std::vector<std::uint8_t> not_zlib = {1, 2, 3, 4, 5, 6};
+  std::string text = "no zero byte";
+  std::vector<std::uint8_t> no_zero(compressBound(text.size()));
+  uLongf size = no_zero.size();
+  compress2(no_zero.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size(), 9);
+  no_zero.resize(size);
+  // 70000 zero bytes: more than the loader inflates.
+  std::vector<std::uint8_t> zeros(70000, 0);
+  std::vector<std::uint8_t> bomb(compressBound(zeros.size()));
+  size = bomb.size();
+  compress2(bomb.data(), &size, zeros.data(), zeros.size(), 9);
+  bomb.resize(size);
+  std::vector<std::uint8_t> truncated = pack_village_names({"al-Waha"});
+  truncated.resize(truncated.size() - 3);
+
+  for (const auto& stream : {not_zlib, no_zero, bomb, truncated}) {
+    OpenResult result = read_settings_text(file_with_body(replace_record(body, 5, desert_record(stream))), kRelease);
+    ASSERT_TRUE(result.ok()) << result.error;  // the names are read at load time
+    AllSettings target;
+    target.world_type = 6;
+    target.border.border_kind = 2;
+    AllSettings before = target;
+    EXPECT_EQ(apply_settings(result.records, target), kLoadVillageNames);
+    EXPECT_EQ(target.world_type, before.world_type);
+    EXPECT_EQ(target.desert, before.desert);
+    EXPECT_EQ(target.border, before.border);
+    EXPECT_EQ(target.flat.map_width, before.flat.map_width);
+  }
+}
+
+TEST(LoaderRefusals, NothingToLoad) {
+  AllSettings s;
+  EXPECT_EQ(apply_settings(SidRecords{}, s), kLoadNotLoaded);
+  SettingsLoader loader(kRelease);
+  EXPECT_EQ(loader.load(s), kLoadNotLoaded);
+}
+
+TEST(LoaderEdgeCases, ThreeFlatLayers) {
+  AllSettings s;
+  s.flat.layers = {{0, 1, 7, 0, "my bedrock"}, {1, 3, 3, 0, "mud"}, {4, 60, 2, 0, "lawn"}};
+  AllSettings loaded;
+  ASSERT_EQ(apply_settings(read_settings_text(report_of(s)).records, loaded), "");
+  ASSERT_EQ(loaded.flat.layers.size(), 3u);
+  EXPECT_EQ(loaded.flat.layers[0], (FlatLayer{0, 1, 7, 0, "Bedrock"}));
+  EXPECT_EQ(loaded.flat.layers[1], (FlatLayer{1, 3, 3, 0, "Dirt layer"}));
+  EXPECT_EQ(loaded.flat.layers[2], (FlatLayer{4, 60, 2, 0, "Grass layer"}));
+  // A long block name is cut to 26 characters with its suffix.
+  s.flat.layers = {{0, 1, 7, 0, "b"}, {1, 1, 94, 0, "r"}};
+  ASSERT_EQ(apply_settings(read_settings_text(report_of(s)).records, loaded), "");
+  EXPECT_EQ(loaded.flat.layers[1].name, "Redstone Repeater on state");
+}
+
+TEST(LoaderEdgeCases, FlatLayersAbove127AreRefused) {
+  AllSettings s;
+  s.flat.layers = {{0, 100, 7, 0, "a"}, {100, 100, 1, 0, "b"}};
+  OpenResult opened = read_settings_text(report_of(s));
+  ASSERT_TRUE(opened.ok());
+  AllSettings loaded;
+  EXPECT_EQ(apply_settings(opened.records, loaded), kLoadWrongFormat);
+  EXPECT_EQ(loaded.flat, FlatmapSettings{});
+}
+
+TEST(LoaderEdgeCases, BorderWidthsAndYaw) {
+  AllSettings s;
+  s.border.border_kind = 3;
+  s.border.castle_void = 1;
+  s.border.castle_void_width = 10;
+  AllSettings loaded;
+  loaded.border.wall_block = 45;  // fields of other kinds keep their values
+  ASSERT_EQ(apply_settings(read_settings_text(report_of(s)).records, loaded), "");
+  EXPECT_EQ(loaded.border.castle_void_width, 10);
+  EXPECT_EQ(loaded.border.wall_block, 45);
+
+  s.border.border_kind = 1;
+  s.border.wall_void_width = 70;
+  s.level.yaw = -90;
+  ASSERT_EQ(apply_settings(read_settings_text(report_of(s)).records, loaded), "");
+  EXPECT_EQ(loaded.border.wall_void_width, 6);
+  EXPECT_EQ(loaded.level.yaw, -90);
+}
+
+TEST(LoaderEdgeCases, NineDefaultVillageNames) {
+  AllSettings s;
+  s.world_type = 3;
+  AllSettings loaded;
+  loaded.desert.village_names = {"one"};
+  loaded.desert.village_count = 1;
+  ASSERT_EQ(apply_settings(read_settings_text(report_of(s)).records, loaded), "");
+  EXPECT_EQ(loaded.desert.village_names, DesertSettings::default_village_names());
+  EXPECT_EQ(loaded.desert.village_count, 9);
+}
+
+TEST(LoaderEdgeCases, ExperienceProgressSurvivesReadAndWrite) {
+  // A progress read back as millionths / 1000000 writes the same millionths.
+  for (std::int64_t v = 0; v < (1 << 20); ++v) {
+    ASSERT_EQ(progress_millionths(static_cast<long double>(v) / 1000000.0L), v) << v;
+  }
+  EXPECT_EQ(progress_millionths(0.1234569L), 123456);  // a real fraction is still cut
+}
+
+TEST(LoaderEdgeCases, ThunderOnlyWhileRaining) {
+  AllSettings s;
+  s.level.raining = 0;
+  s.level.thundering = 1;
+  AllSettings loaded;
+  ASSERT_EQ(apply_settings(read_settings_text(report_of(s)).records, loaded), "");
+  EXPECT_EQ(loaded.level.thundering, 0);
+}
+
+TEST(LoaderVersion, ColoursAndConfirmation) {
+  AllSettings s;
+  OpenResult dev = read_settings_text(report_of(s, kDevelopment), kRelease);
+  ASSERT_TRUE(dev.ok());
+  EXPECT_EQ(dev.summary.settings_version, "0.0.0.0");
+  EXPECT_EQ(dev.summary.version_colour, VersionColour::Red);
+  EXPECT_TRUE(dev.summary.needs_confirmation);
+
+  struct Case {
+    int major, minor, release;
+    const char* running;
+    VersionColour colour;
+  } cases[] = {
+      {0, 8, 0, "0.8.0.0", VersionColour::Green}, {0, 5, 0, "0.8.0.0", VersionColour::Olive},
+      {0, 4, 2, "0.8.0.0", VersionColour::Olive}, {0, 4, 1, "0.8.0.0", VersionColour::Red},
+      {0, 8, 3, "0.8.2.0", VersionColour::Red},   {0, 8, 1, "0.8.2.0", VersionColour::Olive},
+      {0, 9, 0, "0.8.0.0", VersionColour::Red},   {1, 8, 0, "0.8.0.0", VersionColour::Red},
+      {0, 0, 0, "0.0.0.0", VersionColour::Red},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(settings_version_colour(c.major, c.minor, c.release, {"", "", c.running}), c.colour)
+        << c.major << "." << c.minor << "." << c.release << " vs " << c.running;
+  }
+}
+
+TEST(LoaderSummary, Texts) {
+  AllSettings s = settings_of_type(7);
+  s.border = border_of_kind(3);
+  OpenResult r = read_settings_text(report_of(s));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.summary.map_type, "Golden Tunnels");
+  EXPECT_EQ(r.summary.border_type, "Castle Wall");
+  EXPECT_EQ(r.summary.feature_types, "None");
+  EXPECT_EQ(r.summary.player_text(), "Present");
+  EXPECT_EQ(r.summary.sid, build_settings_sid(s, kRelease));
+  // A SID without a player record loads without touching the player.
+  std::string body = body_of(s);
+  std::string no_player = body.substr(0, body.find("0813"));
+  OpenResult without = read_settings_text(file_with_body(no_player));
+  ASSERT_TRUE(without.ok()) << without.error;
+  EXPECT_EQ(without.summary.player_text(), "Not Present");
+  AllSettings loaded;
+  ASSERT_EQ(apply_settings(without.records, loaded), "");
+  EXPECT_EQ(loaded.level.health, 20);
+  EXPECT_EQ(loaded.level.custom_position, 0);
+}
+
+TEST(SettingsLoaderFlow, RefusalsBeforeSplittingKeepTheOpenFile) {
+  SettingsLoader loader(kRelease);
+  AllSettings s = settings_of_type(5);
+  ASSERT_TRUE(loader.open_text(report_of(s)).ok());
+  EXPECT_EQ(loader.open_text("not a settings file").error, kLoadNotSettingsFile);
+  EXPECT_TRUE(loader.has_file());
+  EXPECT_EQ(loader.summary().map_type, "Planetoids");
+  std::string bad = report_of(s);
+  bad[40] = bad[40] == 'A' ? 'B' : 'A';
+  EXPECT_EQ(loader.open_text(bad).error, kLoadWrongChecksum);
+  EXPECT_FALSE(loader.has_file());
+
+  ASSERT_TRUE(loader.open_text(report_of(s)).ok());
+  AllSettings loaded;
+  EXPECT_EQ(loader.load(loaded), "");
+  EXPECT_EQ(loaded.planetoids, s.planetoids);
+  EXPECT_FALSE(loader.has_file());  // dropped after a load
+}
+
+TEST(SettingsLoaderFlow, MissingFileIsAnInputOutputError) {
+  SettingsLoader loader(kRelease);
+  OpenResult r = loader.open("/nonexistent/settings.txt");
+  EXPECT_TRUE(r.io_error);
+  EXPECT_NE(r.error.find("No such file"), std::string::npos);
+}
+
+// Random damage to valid files must end in a refusal or a load, never in a
+// crash or an unbounded allocation (the fuzzer goes further).
+TEST(LoaderRobustness, DamagedFilesNeverBreakTheLoader) {
+  std::vector<std::string> files;
+  for (int type : {0, 1, 3, 5, 6, 7}) files.push_back(report_of(settings_of_type(type)));
+  std::uint32_t state = 2024;
+  auto next = [&state](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string file = files[next(static_cast<std::uint32_t>(files.size()))];
+    std::size_t at = 28 + next(static_cast<std::uint32_t>(file.size() - 28));
+    switch (next(3)) {
+      case 0:
+        file[at] = "0123456789ABCDEF"[next(16)];
+        break;
+      case 1:
+        file.erase(at, 1 + next(8));
+        break;
+      default:
+        file.insert(at, std::string(1 + next(4), "0123456789ABCDEF"[next(16)]));
+        break;
+    }
+    OpenResult r = read_settings_text(file, kRelease);
+    if (r.ok()) {
+      AllSettings target;
+      apply_settings(r.records, target);
+      ++accepted;
+    }
+  }
+  EXPECT_LT(accepted, 3000);
+}
+
+}  // namespace
+}  // namespace ardoven
