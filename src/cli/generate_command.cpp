@@ -1,0 +1,346 @@
+#include "cli/generate_command.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "cli/progress_display.h"
+#include "core/job.h"
+#include "core/message_queue.h"
+#include "core/progress_model.h"
+#include "random/rnd.h"
+#include "settings/field_access.h"
+#include "settings/loader.h"
+#include "settings/validation.h"
+#include "worlds/generate.h"
+#include "worlds/structures_library.h"
+
+namespace ardoven::cli {
+
+namespace {
+
+struct GenerateOptions {
+  std::string folder;
+  std::string settings_file;
+  std::string name;
+  std::string type;
+  std::string width, length, size;
+  std::string seed;
+  bool populate = false;
+  std::string game_type;
+  bool structures = false;
+  bool rain = false, thunder = false;
+  std::string rain_time, thunder_time;
+  std::string time_of_day;
+  std::string border;
+  std::vector<std::string> sets;
+  bool overwrite = false;
+  int threads = 0;
+  bool quiet = false;
+  bool list_fields = false;
+};
+
+const std::vector<std::pair<std::string, int>> kWorldTypes = {
+    {"flat", 0},     {"original", 1},   {"forest", 2},     {"desert", 3},
+    {"islands", 4},  {"planetoids", 5}, {"biospheres", 6}, {"tunnels", 7},
+};
+const std::vector<std::pair<std::string, int>> kBorders = {{"normal", 0}, {"wall", 1}, {"void", 2}, {"castle", 3}};
+const std::vector<std::pair<std::string, int>> kGameTypes = {{"survival", 0}, {"creative", 1}, {"hardcore", 2}};
+
+struct FriendlyField {
+  const char* option;
+  const char* field;
+  const char* help;
+};
+const FriendlyField kFriendlyFields[] = {
+    {"--layers", "layers", "Flat layers from the bottom, WIDTH:BLOCK[:DATA],... (blocks by id or name)"},
+    {"--planet-type", "planet_type", "Planetoids: 0 sphere, 1 cube"},
+    {"--sea", "map_type", "Planetoids: 0 open sky, 1 water below, 2 lava below"},
+    {"--density", "density", "Planetoids or tunnels density in percent"},
+    {"--wall-block", "wall_block", "Wall border: block id or name"},
+    {"--wall-thickness", "wall_thickness", "Wall border: thickness in blocks, 1..16"},
+    {"--void-width", "void_width", "Void border: width in chunks"},
+    {"--towers", "towers", "Castle wall: 1 with towers, 0 without"},
+    {"--interior", "interior", "Castle wall: 1 with interior"},
+    {"--rails", "rails", "Castle wall: 1 with rails around the map"},
+    {"--loopholes", "loopholes", "Castle wall: 1 with loopholes"},
+    {"--xp-level", "xp_level", "Player: experience level"},
+    {"--health", "health", "Player: health"},
+    {"--food-level", "food_level", "Player: food level"},
+};
+
+int lookup(const std::vector<std::pair<std::string, int>>& table, const std::string& name) {
+  for (const auto& [key, value] : table)
+    if (key == name) return value;
+  return -1;
+}
+
+std::atomic<bool> g_interrupted{false};
+extern "C" void on_interrupt(int) { g_interrupted.store(true); }
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+void print_messages(const CheckMessages& messages) {
+  for (const auto& m : messages)
+    if (m.kind == CheckKind::Notice) std::cerr << "Notice: " << m.text << "\n";
+}
+
+void require(const std::string& error) {
+  if (!error.empty()) throw UsageError(error);
+}
+
+void require(const CheckMessages& messages) {
+  print_messages(messages);
+  require(first_error(messages));
+}
+
+// The loader writes the main window's fields into the records; the command
+// line keeps them as its general settings.
+void general_from_loaded(AllSettings& s) {
+  GeneralSettings& g = s.general;
+  if (const MapCommon* c = s.common(s.world_type)) {
+    g.map_width = c->map_width;
+    g.map_length = c->map_length;
+    g.seed = c->seed;
+    g.populate = c->populate;
+  }
+  g.game_type = s.level.game_type;
+  g.map_features = s.level.map_features;
+  g.raining = s.level.raining;
+  g.rain_time = s.level.rain_time;
+  g.thundering = s.level.thundering;
+  g.thunder_time = s.level.thunder_time;
+}
+
+// Settings in this order: defaults, the settings file, the friendly options,
+// the --set assignments; then every check the window makes.
+AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
+  AllSettings s;
+  GeneralInput general;
+  if (!o.settings_file.empty()) {
+    SettingsLoader loader;
+    const OpenResult opened = loader.open(o.settings_file);
+    require(opened.error);
+    if (opened.summary.needs_confirmation) {
+      std::cerr << "Notice: " << kLoadDevelopmentWarning << " Loading it anyway.\n";
+    }
+    require(loader.load(s));
+    general_from_loaded(s);
+    general.sid = std::to_string(s.general.seed);
+  }
+  GeneralSettings& g = s.general;
+  general.width = std::to_string(g.map_width);
+  general.length = std::to_string(g.map_length);
+  general.rain_time = std::to_string(g.rain_time);
+  general.thunder_time = std::to_string(g.thunder_time);
+  general.hours = std::to_string(g.hours);
+  general.minutes = std::to_string(g.minutes);
+
+  if (!o.type.empty()) {
+    const int t = lookup(kWorldTypes, o.type);
+    if (t < 0) throw UsageError("Unknown world type \"" + o.type + "\"");
+    require(change_world_type(s, t));
+    s.world_type = t;
+  }
+  if (!o.name.empty()) g.map_name = o.name;
+  if (!o.size.empty()) general.width = general.length = o.size;
+  if (!o.width.empty()) {
+    general.width = o.width;
+    if (o.length.empty() && o.size.empty()) general.length = o.width;  // "Square map" is on by default
+  }
+  if (!o.length.empty()) general.length = o.length;
+  if (o.populate) g.populate = 1;
+  if (!o.game_type.empty()) {
+    const int t = lookup(kGameTypes, o.game_type);
+    if (t < 0) throw UsageError("Unknown game type \"" + o.game_type + "\" (survival, creative or hardcore)");
+    g.game_type = t;
+  }
+  if (o.structures) g.map_features = 1;
+  if (o.rain) g.raining = 1;
+  if (o.thunder) {
+    if (g.raining == 0) throw UsageError("Thundering needs raining (--rain)");
+    g.thundering = 1;
+  }
+  if (!o.rain_time.empty()) general.rain_time = o.rain_time;
+  if (!o.thunder_time.empty()) general.thunder_time = o.thunder_time;
+  if (!o.time_of_day.empty()) {
+    const auto colon = o.time_of_day.find(':');
+    if (colon == std::string::npos) throw UsageError("Time of day must be given as HOURS:MINUTES");
+    general.hours = o.time_of_day.substr(0, colon);
+    general.minutes = o.time_of_day.substr(colon + 1);
+  }
+  if (!o.border.empty()) {
+    const int b = lookup(kBorders, o.border);
+    if (b < 0) throw UsageError("Unknown border \"" + o.border + "\" (normal, wall, void or castle)");
+    s.border.border_kind = static_cast<std::uint8_t>(b);
+  }
+  for (const auto& assignment : o.sets) require(set_field_assignment(s, s.world_type, assignment));
+
+  seed_drawn = false;
+  if (!o.seed.empty()) {
+    general.sid = o.seed;
+  } else if (o.settings_file.empty()) {
+    Rnd clock_seeded;
+    general.sid = std::to_string(clock_seeded.NextLong());
+    seed_drawn = true;
+  }
+  general.world_type = s.world_type;
+  GeneralValues values;
+  require(check_general(general, values));
+  g.map_width = values.width;
+  g.map_length = values.length;
+  g.seed = values.seed;
+  g.hours = values.hours;
+  g.minutes = values.minutes;
+  g.rain_time = values.rain_time;
+  g.thunder_time = values.thunder_time;
+  require(check_map_name(g.map_name));
+  require(check_all(s));
+  return s;
+}
+
+int threads_to_use(int requested) {
+  if (requested > 0) return requested;
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
+int run_generate(const GenerateOptions& o) {
+  if (o.list_fields) {
+    for (const auto& f : settable_fields()) std::cout << f.name << " (" << f.record << "): " << f.description << "\n";
+    return 0;
+  }
+  if (o.folder.empty()) {
+    std::cerr << "Error: FOLDER is required\n";
+    return 2;
+  }
+  AllSettings s;
+  bool seed_drawn = false;
+  try {
+    s = build_settings(o, seed_drawn);
+  } catch (const UsageError& e) {
+    std::cerr << "Error: " << e.what() << "\n";
+    return 2;
+  }
+  if (s.world_type == 2 || s.world_type == 4) {
+    std::cerr << "Error: Not ready yet\n";
+    return 2;
+  }
+  if (seed_drawn) std::cout << "SID: " << s.general.seed << "\n";
+
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(o.folder, ec);
+  if (ec) folder = o.folder;
+  const auto map_folder = map_folder_of(folder, s.general.map_name);
+  if (map_exists(map_folder)) {
+    if (!o.overwrite) {
+      std::cerr << "Error: Map already exists: " << map_folder.string() << " (use --overwrite to rewrite it)\n";
+      return 2;
+    }
+    remove_old_region_files(map_folder);
+  }
+
+  const auto structures = StructuresLibrary::load_beside_program();
+  std::string error;
+  auto request = prepare_job(s, folder, threads_to_use(o.threads), structures.get(), error);
+  if (!request) {
+    std::cerr << "Error: " << error << "\n";
+    return 2;
+  }
+
+  MessageQueue queue;
+  ProgressModel model(s.level);
+  ProgressDisplay display(model, !o.quiet && isatty(STDERR_FILENO) != 0);
+  std::unique_ptr<Job> job = Job::start(std::move(*request), queue, error);
+  if (!job) {
+    for (const auto& m : queue.drain()) model.handle(m.number, m.w, m.l);
+    model.reset_after_job();
+    std::cerr << "Error: " << error << "\n";
+    return 1;
+  }
+
+  g_interrupted.store(false);
+  auto previous = std::signal(SIGINT, on_interrupt);
+  // The level waiter runs beside the message loop, as in the window.
+  auto waiter = std::async(std::launch::async, [&job] { return job->wait(); });
+  bool stop_sent = false;
+  while (waiter.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+    queue.wait_for(std::chrono::milliseconds(100));
+    if (g_interrupted.load() && !stop_sent) {
+      job->request_stop();
+      stop_sent = true;
+      display.note("Termination done");
+    }
+    for (const auto& m : queue.drain()) model.handle(m.number, m.w, m.l);
+    display.update();
+  }
+  const JobResult result = waiter.get();
+  for (const auto& m : queue.drain()) model.handle(m.number, m.w, m.l);
+  std::signal(SIGINT, previous);
+  model.reset_after_job();
+  display.finish();
+
+  switch (result.status) {
+    case JobStatus::Complete:
+      std::cout << "Map generation complete\n" << result.time_text << "\n";
+      std::cout << "Map written to " << map_folder.string() << "\n";
+      return 0;
+    case JobStatus::Aborted:
+      std::cout << "Map generation aborted\n" << result.time_text << "\n";
+      return 1;
+    case JobStatus::Failed:
+      std::cerr << "Error: " << result.error << "\n" << "Map generation failed\n" << result.time_text << "\n";
+      return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void add_generate_command(CLI::App& app) {
+  auto o = std::make_shared<GenerateOptions>();
+  auto* cmd = app.add_subcommand("generate", "Generate a map into FOLDER/<map name>");
+  cmd->add_option("FOLDER", o->folder, "Folder in which the map folder is made");
+  cmd->add_option("--settings", o->settings_file, "Start from the settings of a settings.txt (options override)")
+      ->check(CLI::ExistingFile);
+  cmd->add_option("--name", o->name, "Map name (folder and level name; default \"New map\")");
+  cmd->add_option("--type", o->type, "World type: flat, original, desert, planetoids, biospheres, tunnels");
+  cmd->add_option("--width", o->width, "Map width in chunks, 6..1024, even (the length follows unless given)");
+  cmd->add_option("--length", o->length, "Map length in chunks, 6..1024, even");
+  cmd->add_option("--size", o->size, "Map width and length in chunks");
+  cmd->add_option("--seed", o->seed, "The SID (a 64-bit number); drawn at random when absent");
+  cmd->add_flag("--populate", o->populate, "Populate chunks: let the game decorate the chunks");
+  cmd->add_option("--game-type", o->game_type, "survival, creative or hardcore");
+  cmd->add_flag("--structures", o->structures, "Set option \"Generate structures\"");
+  cmd->add_flag("--rain", o->rain, "Raining");
+  cmd->add_option("--rain-time", o->rain_time, "Seconds until rain starts or stops (default 2500)");
+  cmd->add_flag("--thunder", o->thunder, "Thundering (needs --rain)");
+  cmd->add_option("--thunder-time", o->thunder_time, "Seconds until thunder starts or stops (default 8000)");
+  cmd->add_option("--time", o->time_of_day, "Time of day as HOURS:MINUTES (default 6:00)");
+  cmd->add_option("--border", o->border, "Border: normal, wall, void or castle");
+  cmd->add_option("--set", o->sets, "FIELD=VALUE for any field of the settings records (see --list-fields)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  // Everyday record fields with options of their own; each is a --set.
+  for (const auto& [option, field, help] : kFriendlyFields) {
+    cmd->add_option_function<std::string>(
+        option, [o, field = std::string(field)](const std::string& v) { o->sets.push_back(field + "=" + v); }, help);
+  }
+  cmd->add_flag("--list-fields", o->list_fields, "List the fields --set accepts");
+  cmd->add_flag("--overwrite", o->overwrite, "Rewrite an existing map of the same name");
+  cmd->add_option("--threads", o->threads, "Threads to use (default: all cores; the output is the same)")
+      ->check(CLI::Range(1, 256));
+  cmd->add_flag("-q,--quiet", o->quiet, "No progress line");
+  cmd->callback([o] { throw CLI::RuntimeError(run_generate(*o)); });
+}
+
+}  // namespace ardoven::cli

@@ -1,0 +1,36 @@
+#pragma once
+// The "Original Map" world type: the game's own terrain (release 1.0) for
+// the map seed. Chunks are left undecorated; "Populate chunks" only decides
+// whether the game is told to decorate them (TerrainPopulated).
+//
+// A chunk depends only on the seed and its position, so chunks are made on
+// all pool threads at once, each thread with a chunk provider of its own.
+#include <cstdint>
+#include <memory>
+
+#include "core/region_pipeline.h"
+#include "core/worker.h"
+#include "settings/records.h"
+
+namespace ardoven {
+
+// The settings records must outlive the worker.
+std::unique_ptr<WorldWorker> make_original_worker(const OriginalmapSettings& settings, const BorderSettings& border);
+
+// The provider's seed: the low 32 bits of the map seed as an unsigned
+// number (the high half of the map seed is not used).
+inline std::int64_t original_provider_seed(std::int32_t seed_low) {
+  return static_cast<std::int64_t>(static_cast<std::uint32_t>(seed_low));
+}
+
+// The spawn height scan of column (0, 0) of a chunk: the first block from
+// y 126 down that is neither air nor leaves, or 126 when there is none.
+int original_spawn_scan(const std::uint8_t* blocks);
+
+// Whether buffer chunk (i, j) is generated: the region's in-map window with
+// two chunks of margin on every side.
+inline bool original_needs_chunk(int i, int j, const InMapWindow& w) {
+  return i >= w.x_first && i <= w.x_last + 4 && j >= w.z_first && j <= w.z_last + 4;
+}
+
+}  // namespace ardoven

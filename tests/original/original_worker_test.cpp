@@ -1,0 +1,225 @@
+#include "original/original_worker.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+#include "borders/border.h"
+#include "core/thread_pool.h"
+#include "original/chunk_provider.h"
+
+namespace ardoven {
+
+namespace {
+
+struct Message {
+  int number;
+  std::int32_t w, l;
+  bool operator==(const Message&) const = default;
+};
+
+class RecordingSink final : public MessageSink {
+ public:
+  void post(int number, std::int32_t w, std::int32_t l) override {
+    std::lock_guard lock(mutex_);
+    messages_.push_back({number, w, l});
+  }
+  std::vector<Message> messages() {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Message> messages_;
+};
+
+std::filesystem::path temp_folder(const std::string& name) {
+  const auto p = std::filesystem::temp_directory_path() / ("ardoven_original_" + name + "_" + std::to_string(getpid()));
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The TerrainPopulated byte of every chunk of a region file.
+std::vector<int> terrain_populated_flags(const std::filesystem::path& file) {
+  const std::vector<std::uint8_t> data = read_file(file);
+  std::vector<int> flags;
+  for (int slot = 0; slot < 1024; ++slot) {
+    const std::size_t loc = static_cast<std::size_t>(slot) * 4;
+    const std::size_t sector = (data[loc] << 16) | (data[loc + 1] << 8) | data[loc + 2];
+    if (sector == 0) continue;
+    const std::uint8_t* rec = data.data() + sector * 4096;
+    const std::size_t length = (static_cast<std::size_t>(rec[0]) << 24) | (rec[1] << 16) | (rec[2] << 8) | rec[3];
+    std::vector<std::uint8_t> nbt(200000);
+    uLongf out_len = static_cast<uLongf>(nbt.size());
+    EXPECT_EQ(uncompress(nbt.data(), &out_len, rec + 5, static_cast<uLong>(length - 1)), Z_OK);
+    const std::string text(reinterpret_cast<const char*>(nbt.data()), out_len);
+    const std::size_t at = text.find("TerrainPopulated");
+    EXPECT_NE(at, std::string::npos);
+    flags.push_back(text[at + 16]);
+  }
+  return flags;
+}
+
+struct JobRun {
+  std::vector<Message> messages;
+  std::filesystem::path folder;
+};
+
+JobRun run_job(std::int64_t seed, int size, bool populate, int threads, const std::string& name,
+               bool structures = false) {
+  static const BorderSettings border;
+  OriginalmapSettings settings;
+  settings.map_width = size;
+  settings.map_length = size;
+  settings.seed = seed;
+  settings.populate = populate ? 1 : 0;
+  RecordingSink sink;
+  std::atomic<bool> stop{false};
+  std::unique_ptr<ThreadPool> pool;
+  if (threads > 1) pool = std::make_unique<ThreadPool>(threads);
+  JobContext ctx(sink, stop, pool.get());
+  ctx.rect = ChunkRect::centred(size, size);
+  ctx.seed = seed;
+  ctx.seed_low = static_cast<std::int32_t>(static_cast<std::uint64_t>(seed) & 0xFFFFFFFFu);
+  ctx.populate = populate;
+  ctx.structures_library = structures;
+  JobRun r;
+  r.folder = temp_folder(name);
+  JobOutput out(r.folder);
+  auto worker = make_original_worker(settings, border);
+  worker->run(ctx, out);
+  r.messages = sink.messages();
+  return r;
+}
+
+TEST(OriginalWorkerTest, ProviderSeedUsesLowHalfUnsigned) {
+  EXPECT_EQ(original_provider_seed(-1), 4294967295LL);
+  EXPECT_EQ(original_provider_seed(2102363), 2102363);
+  EXPECT_EQ(original_provider_seed(static_cast<std::int32_t>(0x80000000u)), 2147483648LL);
+}
+
+TEST(OriginalWorkerTest, SpawnScan) {
+  std::vector<std::uint8_t> blocks(kChunkBlocks, 0);
+  EXPECT_EQ(original_spawn_scan(blocks.data()) + 1, 127) << "pure air";
+  for (int y = 60; y < 127; ++y) blocks[static_cast<std::size_t>(block_index(0, y, 0))] = 18;
+  EXPECT_EQ(original_spawn_scan(blocks.data()) + 1, 127) << "leaves only";
+  blocks[static_cast<std::size_t>(block_index(0, 70, 0))] = 1;
+  EXPECT_EQ(original_spawn_scan(blocks.data()) + 1, 71);
+  blocks[static_cast<std::size_t>(block_index(0, 127, 0))] = 1;  // y 127 is not scanned
+  blocks[static_cast<std::size_t>(block_index(1, 100, 0))] = 1;  // other columns neither
+  EXPECT_EQ(original_spawn_scan(blocks.data()) + 1, 71);
+  blocks[static_cast<std::size_t>(block_index(0, 0, 0))] = 7;
+  blocks[static_cast<std::size_t>(block_index(0, 70, 0))] = 0;
+  EXPECT_EQ(original_spawn_scan(blocks.data()), 0);
+}
+
+// A 6 x 6 map spans regions -1 and 0; region 0 generates buffer indexes
+// 0..6 (chunks -2..4), region -1 indexes 29..35 (chunks -5..1).
+TEST(OriginalWorkerTest, GeneratedWindow) {
+  const ChunkRect rect = ChunkRect::centred(6, 6);
+  const RegionRange r = region_range(rect.x_min, rect.x_max);
+  for (const auto& [rx, from, to] : {std::tuple{0, 0, 6}, std::tuple{-1, 29, 35}}) {
+    const InMapWindow w = in_map_window(rx, rx, r, r, rect);
+    for (int i = 0; i < kBufferChunks; ++i) {
+      EXPECT_EQ(original_needs_chunk(i, from, w), i >= from && i <= to) << rx << " " << i;
+      EXPECT_EQ(original_needs_chunk(from, i, w), i >= from && i <= to) << rx << " " << i;
+    }
+  }
+  const InMapWindow full;
+  for (int i = 0; i < kBufferChunks; ++i) EXPECT_TRUE(original_needs_chunk(i, 35 - i, full));
+}
+
+// A chunk generated into any region buffer equals the chunk made alone.
+TEST(OriginalWorkerTest, BufferChunkEqualsChunkAlone) {
+  const std::int64_t seed = -1;  // provider seed 4294967295
+  ChunkProviderGenerate alone(4294967295LL);
+  std::vector<std::uint8_t> expect(kChunkBlocks);
+  alone.ProvideChunk(expect.data(), 1, -2);
+
+  OriginalmapSettings settings;
+  const BorderSettings border;
+  auto worker = make_original_worker(settings, border);
+  NullSink sink;
+  std::atomic<bool> stop{false};
+  JobContext ctx(sink, stop, nullptr);
+  ctx.rect = ChunkRect::centred(6, 6);
+  ctx.seed = seed;
+  ctx.seed_low = -1;
+  RegionBuffer buf;
+  // Chunk (1, -2) sits at buffer (3, 32) of region (0, -1) and at (35, 0)
+  // of region (-1, 0).
+  for (const auto& [rx, rz, i, j] : {std::tuple{0, -1, 3, 32}, std::tuple{-1, 0, 35, 0}}) {
+    buf.clear();
+    worker->begin_region(ctx, buf, rx, rz, InMapWindow{});
+    worker->generate_chunk(ctx, buf, rx, rz, i, j, false);
+    const Chunk& c = buf.at(i, j);
+    ASSERT_EQ(std::memcmp(c.blocks, expect.data(), kChunkBlocks), 0) << rx << "," << rz;
+    std::vector<std::uint8_t> heights(kHeightMapSize, 0);
+    calc_chunk_height_map(expect.data(), heights.data());
+    for (int n = 0; n < kHeightMapSize; ++n) ASSERT_EQ(c.height_map[n], heights[static_cast<std::size_t>(n)]) << n;
+  }
+}
+
+TEST(OriginalWorkerTest, SmallMapMessagesAndPopulateFlag) {
+  const std::int64_t seed = 2102363;
+  ChunkProviderGenerate spawn_provider(seed);
+  std::vector<std::uint8_t> origin(kChunkBlocks);
+  spawn_provider.ProvideChunk(origin.data(), 0, 0);
+  const int spawn_y = original_spawn_scan(origin.data()) + 1;
+
+  for (const bool populate : {false, true}) {
+    const JobRun r = run_job(seed, 6, populate, 1, populate ? "pop" : "nopop", true);
+    ASSERT_GE(r.messages.size(), 7u);
+    const std::vector<Message> head(r.messages.begin(), r.messages.begin() + 7);
+    const std::vector<Message> expect = {{kMsgDiagnostic, 9999, 9999},
+                                         {kMsgChunkCount, 1, 36},
+                                         {kMsgBusy, 1, 0},
+                                         {kMsgSpawn, 1, 0},
+                                         {kMsgSpawn, 2, spawn_y},
+                                         {kMsgSpawn, 3, 0},
+                                         {kMsgGeneratingRegion, -1, -1}};
+    EXPECT_EQ(head, expect);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(r.folder)) {
+      ++files;
+      const std::vector<int> flags = terrain_populated_flags(entry.path());
+      EXPECT_EQ(flags.size(), 9u) << entry.path();
+      for (int f : flags) EXPECT_EQ(f, populate ? 0 : 1);
+    }
+    EXPECT_EQ(files, 4);
+    std::filesystem::remove_all(r.folder);
+  }
+}
+
+// Chunks are made on all pool threads; the files are the same whatever the
+// thread count.
+TEST(OriginalWorkerTest, SameFilesWithThreads) {
+  const JobRun one = run_job(77, 6, false, 1, "t1");
+  const JobRun two = run_job(77, 6, false, 3, "t3");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(one.folder)) {
+    ++files;
+    EXPECT_EQ(read_file(entry.path()), read_file(two.folder / entry.path().filename())) << entry.path().filename();
+  }
+  EXPECT_EQ(files, 4);
+  std::filesystem::remove_all(one.folder);
+  std::filesystem::remove_all(two.folder);
+}
+
+}  // namespace
+}  // namespace ardoven
