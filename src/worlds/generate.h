@@ -1,0 +1,37 @@
+#pragma once
+// "Generate map" after validation, shared by the window and the command line:
+// copy the general settings into the world type's record and the level
+// settings, build the settings report and the worker, and describe the job.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/job.h"
+#include "settings/records.h"
+
+namespace ardoven {
+
+class StructuresLibrary;
+
+// World types whose generator exists in this build.
+bool world_type_available(int world_type);
+
+// The spawn y a job starts with before its worker reports a better one.
+std::int64_t initial_spawn_y(const AllSettings& s);
+
+// Fills the world type's record and `s.level` from `s.general` and the
+// chosen folder (which ends with a path separator), as Generate does, and
+// builds the job request. Returns nullopt with `error` set when the world
+// type cannot be generated.
+std::optional<JobRequest> prepare_job(AllSettings& s, const std::filesystem::path& folder, int threads,
+                                      const StructuresLibrary* structures, std::string& error);
+
+// folder/map name.
+std::filesystem::path map_folder_of(const std::filesystem::path& folder, const std::string& map_name);
+// Whether a map of that name exists (its level.dat does).
+bool map_exists(const std::filesystem::path& map_folder);
+// Before a confirmed rewrite: removes the old map's region files (*.mcr).
+void remove_old_region_files(const std::filesystem::path& map_folder);
+
+}  // namespace ardoven

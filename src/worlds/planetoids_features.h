@@ -1,0 +1,60 @@
+#pragma once
+// The cactus and tree spots of a Planetoids job and the per-region step that
+// grows them.
+//
+// Every region walks the whole list in order: each tree spot draws one float
+// from the system random generator, whether or not it lies near the region.
+// Only spots whose base column lies in the region's buffer can grow there, so
+// the list is indexed by region and the draws of the spots far away are
+// skipped ahead in one step; the sequence of draws stays that of the walk.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "core/region_buffer.h"
+#include "random/system_random.h"
+#include "worlds/planetoids_fill.h"
+
+namespace ardoven {
+
+// Advances the generator as `count` draws would.
+void skip_draws(SystemRandom& rnd, std::uint64_t count);
+
+// The shape a tree spot grows as, fixed by the first draw made for it.
+enum class TreeShape : std::uint8_t { Undecided = 0, Oak, BigTree, Pine, Spruce };
+
+class FeatureList {
+ public:
+  // Appends the spots found while filling (in the order found).
+  void append(const std::vector<FeatureSpot>& spots);
+  void add(const FeatureSpot& spot);
+
+  std::size_t size() const { return spots_.size(); }
+  const FeatureSpot& operator[](std::size_t n) const { return spots_[n]; }
+  TreeShape shape(std::size_t n) const { return shapes_[n]; }
+  std::uint64_t tree_count() const { return trees_; }
+
+  // Grows the spots into the buffer of region (rx, rz): cacti where they lie
+  // inside it, trees with the shape of their first draw (above y 90 spruce or
+  // pine, else big tree or oak). Plant seeds are seed + list index.
+  void plant(SystemRandom& rnd, RegionBuffer& buf, int rx, int rz, std::int64_t seed);
+
+ private:
+  static std::int64_t bucket_key(int bx, int bz) {
+    return (static_cast<std::int64_t>(bx) << 32) ^ static_cast<std::uint32_t>(bz);
+  }
+  // Ascending indexes of the spots whose base column lies in the buffer, and
+  // of those listed since the last planting (their first draw decides their
+  // shape, wherever they lie).
+  void select(int rx, int rz, std::vector<std::uint32_t>& out) const;
+
+  std::vector<FeatureSpot> spots_;
+  std::vector<TreeShape> shapes_;
+  std::vector<std::uint32_t> tree_ordinal_;  // per spot: tree spots listed before it
+  std::uint64_t trees_ = 0;
+  std::size_t planted_upto_ = 0;                                          // spots listed before the last planting
+  std::unordered_map<std::int64_t, std::vector<std::uint32_t>> buckets_;  // by region of the base chunk
+  std::vector<std::uint32_t> selected_;
+};
+
+}  // namespace ardoven
