@@ -1,6 +1,9 @@
 #include "core/compression.h"
 
 #include <zlib.h>
+#ifdef ARDOVEN_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -58,16 +61,50 @@ std::vector<std::uint8_t> deflate_once(const std::uint8_t* in, std::size_t n, in
 }  // namespace
 
 struct ChunkCompressor::Impl {
+  Backend backend = Backend::Zlib;
   z_stream zs{};
+#ifdef ARDOVEN_HAVE_LIBDEFLATE
+  libdeflate_compressor* fast = nullptr;
+#endif
 };
 
-ChunkCompressor::ChunkCompressor(int level) : impl_(std::make_unique<Impl>()) {
+ChunkCompressor::ChunkCompressor(int level, Backend backend) : impl_(std::make_unique<Impl>()) {
+#ifdef ARDOVEN_HAVE_LIBDEFLATE
+  if (backend == Backend::Fast) {
+    impl_->backend = Backend::Fast;
+    // zlib's default level is 6; libdeflate's levels follow the same scale.
+    impl_->fast = libdeflate_alloc_compressor(level < 0 ? 6 : level);
+    if (impl_->fast == nullptr) throw std::bad_alloc();
+    return;
+  }
+#else
+  (void)backend;
+#endif
   if (deflateInit(&impl_->zs, level) != Z_OK) throw std::bad_alloc();
 }
 
-ChunkCompressor::~ChunkCompressor() { deflateEnd(&impl_->zs); }
+ChunkCompressor::~ChunkCompressor() {
+#ifdef ARDOVEN_HAVE_LIBDEFLATE
+  if (impl_->fast != nullptr) {
+    libdeflate_free_compressor(impl_->fast);
+    return;
+  }
+#endif
+  deflateEnd(&impl_->zs);
+}
+
+ChunkCompressor::Backend ChunkCompressor::backend() const { return impl_->backend; }
 
 void ChunkCompressor::compress(const std::uint8_t* in, std::size_t n, std::vector<std::uint8_t>& out) {
+#ifdef ARDOVEN_HAVE_LIBDEFLATE
+  if (impl_->fast != nullptr) {
+    out.resize(libdeflate_zlib_compress_bound(impl_->fast, n));
+    const std::size_t size = libdeflate_zlib_compress(impl_->fast, in, n, out.data(), out.size());
+    if (size == 0) throw std::bad_alloc();  // cannot happen with the bound above
+    out.resize(size);
+    return;
+  }
+#endif
   deflateReset(&impl_->zs);
   out.clear();
   deflate_all(impl_->zs, in, n, out);

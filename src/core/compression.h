@@ -9,7 +9,12 @@ namespace ardoven {
 
 class ChunkCompressor {
  public:
-  explicit ChunkCompressor(int level = -1);  // -1: zlib's default level (6)
+  // Zlib: zlib itself. Fast: libdeflate where the build has it (it writes
+  // the same zlib stream format about twice as fast; the bytes differ from
+  // zlib's), otherwise zlib.
+  enum class Backend { Zlib, Fast };
+  explicit ChunkCompressor(int level = -1, Backend backend = Backend::Fast);  // -1: the default level (6)
+  Backend backend() const;
   ~ChunkCompressor();
   ChunkCompressor(const ChunkCompressor&) = delete;
   ChunkCompressor& operator=(const ChunkCompressor&) = delete;
