@@ -8,7 +8,6 @@ packages=(
   zlib1g-dev libdeflate-dev libpng-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev xvfb xauth
   nodejs
 )
 
