@@ -149,3 +149,25 @@ TEST(InfoCliTest, RefusesAFileThatIsNotASettingsFile) {
 
 }  // namespace
 }  // namespace ardoven
+
+namespace ardoven {
+namespace {
+
+// Ctrl-C is Stop generation: the job stops, removes what it wrote and says so.
+TEST(StopCliTest, InterruptAbortsAndRemovesTheMap) {
+  const auto dir = testing::fresh_temp_folder("interrupt");
+  const std::string command = testing::shell_quote(testing::cli_path().string()) +
+                              " generate -q --size 512 --seed 4 --name Big " + testing::shell_quote(dir.string());
+  // The program runs in the background; the shell sends it SIGINT once its
+  // first region file has appeared, then reports its exit code.
+  const testing::CommandResult r = testing::run_command(
+      "(" + command + ") & pid=$!; for i in $(seq 1 600); do ls " + testing::shell_quote((dir / "Big/region").string()) +
+      "/*.mcr >/dev/null 2>&1 && break; sleep 0.1; done; kill -INT $pid; wait $pid; echo exit=$?");
+  EXPECT_NE(r.output.find("Map generation aborted"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("exit=1"), std::string::npos) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "Big")) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ardoven
