@@ -103,29 +103,12 @@ void require(const CheckMessages& messages) {
   require(first_error(messages));
 }
 
-// The loader writes the main window's fields into the records; the command
-// line keeps them as its general settings.
-void general_from_loaded(AllSettings& s) {
-  GeneralSettings& g = s.general;
-  if (const MapCommon* c = s.common(s.world_type)) {
-    g.map_width = c->map_width;
-    g.map_length = c->map_length;
-    g.seed = c->seed;
-    g.populate = c->populate;
-  }
-  g.game_type = s.level.game_type;
-  g.map_features = s.level.map_features;
-  g.raining = s.level.raining;
-  g.rain_time = s.level.rain_time;
-  g.thundering = s.level.thundering;
-  g.thunder_time = s.level.thunder_time;
-}
-
-// Settings in this order: defaults, the settings file, the friendly options,
-// the --set assignments; then every check the window makes.
+// Settings in this order: defaults, the settings file, the options and the
+// --set assignments in the order given; then every check the window makes,
+// with the general fields checked as the texts the window would hold.
 AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
   AllSettings s;
-  GeneralInput general;
+  bool seed_known = false;
   if (!o.settings_file.empty()) {
     SettingsLoader loader;
     const OpenResult opened = loader.open(o.settings_file);
@@ -134,17 +117,9 @@ AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
       std::cerr << "Notice: " << kLoadDevelopmentWarning << " Loading it anyway.\n";
     }
     require(loader.load(s));
-    general_from_loaded(s);
-    general.sid = std::to_string(s.general.seed);
+    seed_known = true;
   }
   GeneralSettings& g = s.general;
-  general.width = std::to_string(g.map_width);
-  general.length = std::to_string(g.map_length);
-  general.rain_time = std::to_string(g.rain_time);
-  general.thunder_time = std::to_string(g.thunder_time);
-  general.hours = std::to_string(g.hours);
-  general.minutes = std::to_string(g.minutes);
-
   if (!o.type.empty()) {
     const int t = lookup(kWorldTypes, o.type);
     if (t < 0) throw UsageError("Unknown world type \"" + o.type + "\"");
@@ -152,12 +127,6 @@ AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
     s.world_type = t;
   }
   if (!o.name.empty()) g.map_name = o.name;
-  if (!o.size.empty()) general.width = general.length = o.size;
-  if (!o.width.empty()) {
-    general.width = o.width;
-    if (o.length.empty() && o.size.empty()) general.length = o.width;  // "Square map" is on by default
-  }
-  if (!o.length.empty()) general.length = o.length;
   if (o.populate) g.populate = 1;
   if (!o.game_type.empty()) {
     const int t = lookup(kGameTypes, o.game_type);
@@ -166,34 +135,47 @@ AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
   }
   if (o.structures) g.map_features = 1;
   if (o.rain) g.raining = 1;
-  if (o.thunder) {
-    if (g.raining == 0) throw UsageError("Thundering needs raining (--rain)");
-    g.thundering = 1;
+  if (o.thunder) g.thundering = 1;
+  if (!o.border.empty()) {
+    const int b = lookup(kBorders, o.border);
+    if (b < 0) throw UsageError("Unknown border \"" + o.border + "\" (normal, wall, void or castle)");
+    s.border.border_kind = static_cast<std::uint8_t>(b);
   }
-  if (!o.rain_time.empty()) general.rain_time = o.rain_time;
-  if (!o.thunder_time.empty()) general.thunder_time = o.thunder_time;
+  for (const auto& assignment : o.sets) {
+    require(set_field_assignment(s, s.world_type, assignment));
+    if (assignment.rfind("seed=", 0) == 0) seed_known = true;
+  }
+  // The window's Thundering box is enabled only while Raining is checked.
+  if (g.thundering != 0 && g.raining == 0) throw UsageError("Thundering needs raining (--rain)");
+
+  GeneralInput general;
+  general.world_type = s.world_type;
+  general.width = o.width.empty() ? (o.size.empty() ? std::to_string(g.map_width) : o.size) : o.width;
+  // "Square map" is on by default: the length follows the width unless given.
+  general.length = !o.length.empty() ? o.length
+                   : !o.size.empty() ? o.size
+                   : !o.width.empty() ? o.width
+                                      : std::to_string(g.map_length);
+  general.rain_time = o.rain_time.empty() ? std::to_string(g.rain_time) : o.rain_time;
+  general.thunder_time = o.thunder_time.empty() ? std::to_string(g.thunder_time) : o.thunder_time;
+  general.hours = std::to_string(g.hours);
+  general.minutes = std::to_string(g.minutes);
   if (!o.time_of_day.empty()) {
     const auto colon = o.time_of_day.find(':');
     if (colon == std::string::npos) throw UsageError("Time of day must be given as HOURS:MINUTES");
     general.hours = o.time_of_day.substr(0, colon);
     general.minutes = o.time_of_day.substr(colon + 1);
   }
-  if (!o.border.empty()) {
-    const int b = lookup(kBorders, o.border);
-    if (b < 0) throw UsageError("Unknown border \"" + o.border + "\" (normal, wall, void or castle)");
-    s.border.border_kind = static_cast<std::uint8_t>(b);
-  }
-  for (const auto& assignment : o.sets) require(set_field_assignment(s, s.world_type, assignment));
-
   seed_drawn = false;
   if (!o.seed.empty()) {
     general.sid = o.seed;
-  } else if (o.settings_file.empty()) {
+  } else if (seed_known) {
+    general.sid = std::to_string(g.seed);
+  } else {
     Rnd clock_seeded;
     general.sid = std::to_string(clock_seeded.NextLong());
     seed_drawn = true;
   }
-  general.world_type = s.world_type;
   GeneralValues values;
   require(check_general(general, values));
   g.map_width = values.width;
