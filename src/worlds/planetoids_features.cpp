@@ -57,6 +57,25 @@ void FeatureList::select(int rx, int rz, std::vector<std::uint32_t>& out) const 
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+void plant_tree_shape(const PlantSite& site, TreeShape shape, int x, int y, int z, std::int64_t seed) {
+  switch (shape) {
+    case TreeShape::Spruce:
+      plant_spruce(site, x, y, z, seed);
+      break;
+    case TreeShape::Pine:
+      plant_pine(site, x, y, z, seed);
+      break;
+    case TreeShape::BigTree:
+      plant_big_tree(site, x, y, z, seed, nullptr);
+      break;
+    case TreeShape::Oak:
+      plant_tree(site, x, y, z, seed, nullptr, false);
+      break;
+    case TreeShape::Undecided:
+      break;
+  }
+}
+
 void FeatureList::plant(SystemRandom& rnd, RegionBuffer& buf, int rx, int rz, std::int64_t seed) {
   select(rx, rz, selected_);
   const PlantSite site{buf, rx, rz};
@@ -77,29 +96,8 @@ void FeatureList::plant(SystemRandom& rnd, RegionBuffer& buf, int rx, int rz, st
     // region edge is grown as the same tree in every buffer that holds a
     // part of it.
     TreeShape& shape = shapes_[n];
-    if (shape == TreeShape::Undecided) {
-      if (s.y > 90) {
-        shape = f >= 0.5 ? TreeShape::Spruce : TreeShape::Pine;
-      } else {
-        shape = f < 0.2 ? TreeShape::BigTree : TreeShape::Oak;
-      }
-    }
-    switch (shape) {
-      case TreeShape::Spruce:
-        plant_spruce(site, s.x, s.y, s.z, plant_seed);
-        break;
-      case TreeShape::Pine:
-        plant_pine(site, s.x, s.y, s.z, plant_seed);
-        break;
-      case TreeShape::BigTree:
-        plant_big_tree(site, s.x, s.y, s.z, plant_seed, nullptr);
-        break;
-      case TreeShape::Oak:
-        plant_tree(site, s.x, s.y, s.z, plant_seed, nullptr, false);
-        break;
-      case TreeShape::Undecided:
-        break;
-    }
+    if (shape == TreeShape::Undecided) shape = tree_shape_for(s.y, f);
+    plant_tree_shape(site, shape, s.x, s.y, s.z, plant_seed);
   }
   skip_draws(rnd, trees_ - drawn);
   planted_upto_ = spots_.size();

@@ -14,6 +14,7 @@
 #include "core/region_buffer.h"
 #include "random/system_random.h"
 #include "worlds/planetoids_fill.h"
+#include "worlds/trees.h"
 
 namespace ardoven {
 
@@ -22,6 +23,16 @@ void skip_draws(SystemRandom& rnd, std::uint64_t count);
 
 // The shape a tree spot grows as, fixed by the first draw made for it.
 enum class TreeShape : std::uint8_t { Undecided = 0, Oak, BigTree, Pine, Spruce };
+
+// The shape a draw f chooses for a spot at height y: above y 90 a spruce or a
+// pine, lower a big tree or an oak.
+inline TreeShape tree_shape_for(int y, double f) {
+  if (y > 90) return f >= 0.5 ? TreeShape::Spruce : TreeShape::Pine;
+  return f < 0.2 ? TreeShape::BigTree : TreeShape::Oak;
+}
+
+// Grows a tree of the given shape (none for Undecided).
+void plant_tree_shape(const PlantSite& site, TreeShape shape, int x, int y, int z, std::int64_t seed);
 
 class FeatureList {
  public:

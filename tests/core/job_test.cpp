@@ -5,35 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <mutex>
 
 #include "core/chunk_nbt.h"
+#include "core/message_queue.h"
 #include "support/run_command.h"
 
 namespace ardoven {
 namespace {
 
-struct Message {
-  int number;
-  std::int32_t w, l;
-  bool operator==(const Message&) const = default;
-};
-
-class Recorder : public MessageSink {
- public:
-  void post(int number, std::int32_t w, std::int32_t l) override {
-    std::lock_guard lock(mutex_);
-    messages_.push_back({number, w, l});
-  }
-  std::vector<Message> messages() {
-    std::lock_guard lock(mutex_);
-    return messages_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<Message> messages_;
-};
+using Recorder = RecordingSink;
 
 // Stone up to y 10 with a torch on top of every chunk.
 class StandInWorker : public WorldWorker {

@@ -10,18 +10,15 @@
 namespace ardoven {
 namespace {
 
+using testing::cli;
 using testing::cli_path;
 using testing::CommandResult;
 using testing::fresh_temp_folder;
+using testing::mapcheck;
 using testing::mapcheck_script;
 using testing::run_command;
 using testing::shell_quote;
 
-CommandResult cli(const std::string& args) { return run_command(shell_quote(cli_path().string()) + " " + args); }
-
-CommandResult mapcheck(const std::filesystem::path& map, const std::string& extra = "") {
-  return run_command("node " + shell_quote(mapcheck_script().string()) + " " + shell_quote(map.string()) + " " + extra);
-}
 
 // The checker's count of chest tile entities (0 when it lists none).
 int chests_in(const std::string& json) {

@@ -8,9 +8,7 @@ namespace {
 
 using testing::shell_quote;
 
-testing::CommandResult cli(const std::string& args) {
-  return testing::run_command(shell_quote(testing::cli_path().string()) + " " + args);
-}
+using testing::cli;
 
 TEST(OriginalCliTest, MapPassesTheChecker) {
   const auto dir = testing::fresh_temp_folder("original");
@@ -20,8 +18,7 @@ TEST(OriginalCliTest, MapPassesTheChecker) {
                        name + " " + shell_quote(dir.string()));
     ASSERT_EQ(r.exit_code, 0) << r.output;
     if (testing::mapcheck_script().empty()) GTEST_SKIP() << "the map checker is not available";
-    const auto check = testing::run_command("node " + shell_quote(testing::mapcheck_script().string()) + " " +
-                                            shell_quote((dir / name).string()) + " --expect-chunks 36");
+    const auto check = testing::mapcheck(dir / name, "--expect-chunks 36");
     EXPECT_EQ(check.exit_code, 0) << check.output;
   }
   std::filesystem::remove_all(dir);

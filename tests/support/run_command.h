@@ -48,6 +48,14 @@ inline std::filesystem::path mapcheck_script() {
   return script;
 }
 
+// Runs ardoven-cli with the given (already quoted) arguments.
+inline CommandResult cli(const std::string& args) { return run_command(shell_quote(cli_path().string()) + " " + args); }
+
+// Runs the map checker on a map folder; call only when mapcheck_script() is set.
+inline CommandResult mapcheck(const std::filesystem::path& map, const std::string& extra = "") {
+  return run_command("node " + shell_quote(mapcheck_script().string()) + " " + shell_quote(map.string()) + " " + extra);
+}
+
 // A fresh empty folder under the system's temporary folder.
 inline std::filesystem::path fresh_temp_folder(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("ardoven-test-" + name + "-" + std::to_string(::getpid()));

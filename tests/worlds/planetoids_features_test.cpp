@@ -32,26 +32,8 @@ void literal_plant(const std::vector<FeatureSpot>& list, std::vector<TreeShape>&
       continue;
     }
     const double f = rnd.random();
-    if (shapes[n] == TreeShape::Undecided) {
-      shapes[n] =
-          s.y > 90 ? (f >= 0.5 ? TreeShape::Spruce : TreeShape::Pine) : (f < 0.2 ? TreeShape::BigTree : TreeShape::Oak);
-    }
-    switch (shapes[n]) {
-      case TreeShape::Spruce:
-        plant_spruce(site, s.x, s.y, s.z, plant_seed);
-        break;
-      case TreeShape::Pine:
-        plant_pine(site, s.x, s.y, s.z, plant_seed);
-        break;
-      case TreeShape::BigTree:
-        plant_big_tree(site, s.x, s.y, s.z, plant_seed, nullptr);
-        break;
-      case TreeShape::Oak:
-        plant_tree(site, s.x, s.y, s.z, plant_seed, nullptr, false);
-        break;
-      case TreeShape::Undecided:
-        break;
-    }
+    if (shapes[n] == TreeShape::Undecided) shapes[n] = tree_shape_for(s.y, f);
+    plant_tree_shape(site, shapes[n], s.x, s.y, s.z, plant_seed);
   }
 }
 
