@@ -253,9 +253,15 @@ int run_generate(const GenerateOptions& o) {
   g_interrupted.store(false);
   auto previous = std::signal(SIGINT, on_interrupt);
   // The level waiter runs beside the message loop, as in the window.
-  auto waiter = std::async(std::launch::async, [&job] { return job->wait(); });
+  std::atomic<bool> finished{false};
+  auto waiter = std::async(std::launch::async, [&job, &queue, &finished] {
+    JobResult result = job->wait();
+    finished.store(true);
+    queue.wake();
+    return result;
+  });
   bool stop_sent = false;
-  while (waiter.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+  while (!finished.load()) {
     queue.wait_for(std::chrono::milliseconds(100));
     if (g_interrupted.load() && !stop_sent) {
       job->request_stop();

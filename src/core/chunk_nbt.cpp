@@ -1,5 +1,9 @@
 #include "core/chunk_nbt.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -120,6 +124,22 @@ void write_record(std::int32_t cx, std::int32_t cz, const std::uint8_t* blocks, 
 
 void pack_nibbles(const std::uint8_t* values, std::size_t n, std::uint8_t* packed) {
   std::size_t k = 0;
+#ifdef __SSE2__
+  // Sixteen output bytes at a time: in each 16-bit lane the even value is the
+  // low byte and the odd value the high byte; fold the high nibble down and
+  // narrow the lanes to bytes.
+  const __m128i low_nibbles = _mm_set1_epi8(0x0F);
+  const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+  auto fold = [&](__m128i v) {
+    v = _mm_and_si128(v, low_nibbles);
+    return _mm_or_si128(_mm_and_si128(v, low_bytes), _mm_slli_epi16(_mm_srli_epi16(v, 8), 4));
+  };
+  for (; k + 16 <= n; k += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 2 * k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 2 * k + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + k), _mm_packus_epi16(fold(a), fold(b)));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     // Eight values at a time: the low nibble of each odd byte moves into the
     // high nibble of the even byte below it, then the even bytes are gathered.

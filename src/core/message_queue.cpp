@@ -21,7 +21,17 @@ std::vector<Message> MessageQueue::drain() {
 
 bool MessageQueue::wait_for(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return posted_.wait_for(lock, timeout, [this] { return !pending_.empty(); });
+  posted_.wait_for(lock, timeout, [this] { return woken_ || !pending_.empty(); });
+  woken_ = false;
+  return !pending_.empty();
+}
+
+void MessageQueue::wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  posted_.notify_all();
 }
 
 void RecordingSink::post(int number, std::int32_t w, std::int32_t l) {

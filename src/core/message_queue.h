@@ -31,10 +31,15 @@ class MessageQueue : public MessageSink {
   // a message is waiting. Does not take the messages.
   bool wait_for(std::chrono::milliseconds timeout);
 
+  // Ends the current and the next wait_for at once, without a message (the
+  // job's waiter calls it when it is done).
+  void wake();
+
  private:
   std::mutex mutex_;
   std::condition_variable posted_;
   std::vector<Message> pending_;
+  bool woken_ = false;
 };
 
 // Records every message in posting order (tests).

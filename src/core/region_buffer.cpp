@@ -1,6 +1,8 @@
 #include "core/region_buffer.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/block_sets.h"
 
@@ -27,14 +29,25 @@ OwnedChunk::OwnedChunk() : storage_(new std::uint8_t[RegionBuffer::bytes_per_chu
 }
 
 RegionBuffer::RegionBuffer()
-    : storage_(new std::uint8_t[bytes_per_chunk() * kBufferChunks * kBufferChunks]()),
+    // calloc hands out zeroed pages without writing them, so the buffer costs
+    // nothing until the first region touches it.
+    : storage_(static_cast<std::uint8_t*>(std::calloc(bytes_per_chunk() * kBufferChunks * kBufferChunks, 1))),
       chunks_(kBufferChunks * kBufferChunks) {
+  if (!storage_) throw std::bad_alloc();
   for (std::size_t k = 0; k < chunks_.size(); ++k) attach(chunks_[k], storage_.get() + k * bytes_per_chunk());
 }
 
 void RegionBuffer::clear() {
-  std::memset(storage_.get(), 0, bytes_per_chunk() * kBufferChunks * kBufferChunks);
-  for (Chunk& c : chunks_) free_chunk_entities(c.entities, c.tile_entities);
+  for (int i = 0; i < kBufferChunks; ++i) clear_line(i);
+}
+
+void RegionBuffer::clear_line(int i) {
+  const std::size_t line_bytes = bytes_per_chunk() * kBufferChunks;
+  std::memset(storage_.get() + static_cast<std::size_t>(i) * line_bytes, 0, line_bytes);
+  for (int j = 0; j < kBufferChunks; ++j) {
+    Chunk& c = at(i, j);
+    free_chunk_entities(c.entities, c.tile_entities);
+  }
 }
 
 void RegionBuffer::clear_blocks_data_heights() {

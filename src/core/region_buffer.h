@@ -7,6 +7,7 @@
 // height map holds 256 bytes at z * 16 + x. All arrays of the buffer live in
 // one allocation made once per job; clear() zeroes them for the next region.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -64,13 +65,19 @@ class RegionBuffer {
 
   // Zeroes every array of every chunk and releases the entity lists.
   void clear();
+  // The same for the 36 chunks of line i (buffer index i along x); lines may
+  // be cleared from several threads at once.
+  void clear_line(int i);
   // Zeroes only blocks, data and height maps (scratch use).
   void clear_blocks_data_heights();
 
   static constexpr std::size_t bytes_per_chunk() { return 4 * kChunkBlocks + kHeightMapSize; }
 
  private:
-  std::unique_ptr<std::uint8_t[]> storage_;
+  struct FreeDeleter {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint8_t[], FreeDeleter> storage_;
   std::vector<Chunk> chunks_;
 };
 

@@ -99,8 +99,22 @@ class RegionFinisher {
 
   void light(RegionTask& t) {
     ctx_.post(kMsgLightingRegion, t.rx, t.rz);
-    calc_sky_light(*t.buffer, t.window.x_first, t.window.z_first, t.window.z_last, t.window.x_last);
-    calc_block_light(*t.buffer, t.window.x_first, t.window.z_first, t.window.z_last, t.window.x_last);
+    const InMapWindow& w = t.window;
+    // The sky-light pass writes only sky light and height maps, the
+    // block-light pass only block light; both read blocks. So they may run
+    // side by side and give the same bytes as one after the other.
+    auto pass = [&](std::size_t k) {
+      if (k == 0)
+        calc_sky_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last);
+      else
+        calc_block_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last);
+    };
+    if (ctx_.pool != nullptr) {
+      ctx_.pool->parallel_for(2, pass);
+    } else {
+      pass(0);
+      pass(1);
+    }
     t.lit = true;
   }
 
@@ -224,6 +238,14 @@ void generate_region(JobContext& ctx, RegionSteps& steps, RegionBuffer& buf, int
   }
 }
 
+void clear_buffer(JobContext& ctx, RegionBuffer& buf) {
+  if (ctx.pool != nullptr && ctx.pool->size() > 1) {
+    ctx.pool->parallel_for(kBufferChunks, [&](std::size_t i) { buf.clear_line(static_cast<int>(i)); });
+  } else {
+    buf.clear();
+  }
+}
+
 }  // namespace
 
 void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out, RegionBuffer& buffer) {
@@ -247,7 +269,7 @@ void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out, Region
       task.rx = rx;
       task.rz = rz;
       task.window = in_map_window(rx, rz, xr, zr, ctx.rect);
-      task.buffer->clear();
+      clear_buffer(ctx, *task.buffer);
       ctx.post(kMsgGeneratingRegion, rx, rz);
       steps.begin_region(ctx, *task.buffer, rx, rz, task.window);
       generate_region(ctx, steps, *task.buffer, rx, rz, task.window, xr, zr);
