@@ -22,7 +22,23 @@ class Rnd {
     state_ = (state_ * kMultiplier + kAddend) & kMask;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(state_ >> (48 - bits)));
   }
-  std::int32_t NextInt(std::int32_t bound);
+  // In [0, bound); 0 without a step for bound <= 0. Inline: the terrain
+  // generators call it in their innermost loops.
+  std::int32_t NextInt(std::int32_t bound) {
+    if (bound <= 0) return 0;
+    if ((bound & -bound) == bound) {
+      return static_cast<std::int32_t>((static_cast<std::int64_t>(bound) * Next(31)) >> 31);
+    }
+    std::int32_t bits = 0;
+    std::int32_t val = 0;
+    do {
+      bits = Next(31);
+      val = bits % bound;
+      // The rejection test is the 32-bit wrap-around of bits - val + (bound - 1).
+    } while (static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) - static_cast<std::uint32_t>(val) +
+                                       static_cast<std::uint32_t>(bound - 1)) < 0);
+    return val;
+  }
   std::int64_t NextLong() {
     const std::int64_t hi = Next(32);
     const std::int64_t lo = Next(32);
