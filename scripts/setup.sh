@@ -8,4 +8,3 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DARDOVEN_TESTS=OFF
 cmake --build "$root/build" -j"$(nproc)"
 mkdir -p "$root/out"
 "$root/build/ardoven-cli" generate --overwrite "$root/out"
-echo "Map written to $root/out/New map"
