@@ -175,6 +175,35 @@ TEST(OriginalWorkerTest, BufferChunkEqualsChunkAlone) {
   }
 }
 
+// Chunk (0, 0) of a 6 x 6 map lies in the buffers of all four regions; the
+// worker makes it once and hands the later regions copies. Every copy, taken
+// in the loop's order (x outer, z inner), equals the chunk made alone, and a
+// chunk asked for more often than the loop would is made afresh.
+TEST(OriginalWorkerTest, SharedMarginChunkSameInEveryRegion) {
+  ChunkProviderGenerate alone(2102363);
+  std::vector<std::uint8_t> expect(kChunkBlocks);
+  alone.ProvideChunk(expect.data(), 0, 0);
+
+  OriginalmapSettings settings;
+  const BorderSettings border;
+  auto worker = make_original_worker(settings, border);
+  NullSink sink;
+  std::atomic<bool> stop{false};
+  JobContext ctx(sink, stop, nullptr);
+  ctx.rect = ChunkRect::centred(6, 6);
+  ctx.seed = 2102363;
+  ctx.seed_low = 2102363;
+  RegionBuffer buf;
+  const std::tuple<int, int, int, int> cells[] = {
+      {-1, -1, 34, 34}, {-1, 0, 34, 2}, {0, -1, 2, 34}, {0, 0, 2, 2}, {0, 0, 2, 2}};
+  for (const auto& [rx, rz, i, j] : cells) {
+    buf.clear();
+    worker->begin_region(ctx, buf, rx, rz, InMapWindow{});
+    worker->generate_chunk(ctx, buf, rx, rz, i, j, false);
+    ASSERT_EQ(std::memcmp(buf.at(i, j).blocks, expect.data(), kChunkBlocks), 0) << rx << "," << rz;
+  }
+}
+
 TEST(OriginalWorkerTest, SmallMapMessagesAndPopulateFlag) {
   const std::int64_t seed = 2102363;
   ChunkProviderGenerate spawn_provider(seed);
