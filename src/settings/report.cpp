@@ -1,14 +1,11 @@
 #include "settings/report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "core/file_io.h"
+#include "core/time_text.h"
 #include "settings/block_names.h"
 #include "settings/sid.h"
 
@@ -392,15 +389,7 @@ std::string format_shortest(double value) {
   return out;
 }
 
-std::string time_text(std::int32_t seconds) {
-  std::string text;
-  if (seconds > 59) {
-    std::int32_t minutes = seconds / 60;
-    text += std::to_string(minutes) + (minutes % 10 == 1 ? " minute " : " minutes ");
-  }
-  text += std::to_string(seconds % 60) + (seconds % 10 == 1 ? " second" : " seconds");
-  return text;
-}
+std::string time_text(std::int32_t seconds) { return duration_text(seconds); }
 
 std::string build_settings_report(const AllSettings& s, const VersionInfo& version, const std::string& program_path) {
   std::string text;
@@ -418,53 +407,14 @@ std::string build_settings_report(const AllSettings& s, const VersionInfo& versi
   return text;
 }
 
-namespace {
-
-std::string system_reason(const std::filesystem::path& path, int error) {
-  return "Can't write " + path.string() + ": " + std::strerror(error);
-}
-
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string write_settings_report(const std::filesystem::path& map_folder, const AllSettings& s,
                                   const VersionInfo& version, const std::string& program_path) {
   if (std::string limit = check_sid_limits_for(s, s.world_type); !limit.empty()) return limit;
   const std::string text = build_settings_report(s, version, program_path);
-
-  static std::atomic<unsigned> counter{0};
   const std::filesystem::path target = map_folder / "settings.txt";
-  const std::filesystem::path temp =
-      map_folder / (".settings.txt." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return system_reason(target, errno);
-  bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return system_reason(target, error);
-  }
-  return "";
+  const std::string reason = write_file_atomically(
+      target, {std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())});
+  return reason.empty() ? "" : "Can't write " + target.string() + ": " + reason;
 }
 
 }  // namespace ardoven
