@@ -64,7 +64,7 @@ std::vector<std::vector<std::uint8_t>> records_of(const std::filesystem::path& m
 void BM_FlatMap64ZlibAlone(benchmark::State& state) {
   generate_flat(64, 2, "Flat64Records");
   const auto records = records_of(bench_folder() / "Flat64Records");
-  ChunkCompressor zlib(-1, ChunkCompressor::Backend::Zlib);
+  ChunkCompressor zlib(-1);  // zlib's default level
   std::vector<std::uint8_t> out;
   for (auto _ : state) {
     for (const auto& r : records) zlib.compress(r.data(), r.size(), out);

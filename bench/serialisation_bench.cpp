@@ -47,8 +47,8 @@ void BM_CompressFlatChunk(benchmark::State& state) {
   fill_flat(owned.chunk());
   std::vector<std::uint8_t> record, compressed;
   write_chunk_nbt(0, 0, owned.chunk(), true, record);
-  // Argument 0: zlib itself; 1: the fast backend the region pipeline uses.
-  ChunkCompressor compressor(-1, state.range(0) == 0 ? ChunkCompressor::Backend::Zlib : ChunkCompressor::Backend::Fast);
+  // Argument: the zlib level (the pipeline's, and zlib's default 6).
+  ChunkCompressor compressor(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     compressor.compress(record.data(), record.size(), compressed);
     benchmark::DoNotOptimize(compressed.data());
@@ -57,7 +57,7 @@ void BM_CompressFlatChunk(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(record.size()));
   state.counters["compressed_bytes"] = static_cast<double>(compressed.size());
 }
-BENCHMARK(BM_CompressFlatChunk)->Arg(0)->Arg(1);
+BENCHMARK(BM_CompressFlatChunk)->Arg(kChunkCompressionLevel)->Arg(6);
 
 void BM_SerialiseAndCompressRegion(benchmark::State& state) {
   OwnedChunk owned;

@@ -1,9 +1,6 @@
 #include "core/compression.h"
 
 #include <zlib.h>
-#ifdef ARDOVEN_HAVE_LIBDEFLATE
-#include <libdeflate.h>
-#endif
 
 #include <algorithm>
 #include <climits>
@@ -17,15 +14,19 @@ namespace {
 constexpr std::size_t kMaxSlice = UINT_MAX;
 
 // Runs deflate to the end of the input on a stream that is already set up
-// (or reset), appending to `out` from its current size.
-void deflate_all(z_stream& zs, const std::uint8_t* in, std::size_t n, std::vector<std::uint8_t>& out) {
+// (or reset), writing into `out` from its start and growing it when needed.
+// Returns the stream's length; `out` is never shrunk, so a reused vector is
+// neither reallocated nor zero-filled again.
+std::size_t deflate_all(z_stream& zs, const std::uint8_t* in, std::size_t n, std::vector<std::uint8_t>& out) {
   std::size_t used = 0;
   std::size_t in_left = n;
   zs.next_in = const_cast<Bytef*>(in);
   zs.avail_in = 0;
   // deflateBound is exact enough for one pass; the loop only matters for
   // inputs beyond 4 GiB or a bound that proves too small.
-  out.resize(static_cast<std::size_t>(deflateBound(&zs, static_cast<uLong>(std::min(n, kMaxSlice)))) + 64);
+  const std::size_t bound =
+      static_cast<std::size_t>(deflateBound(&zs, static_cast<uLong>(std::min(n, kMaxSlice)))) + 64;
+  if (out.size() < bound) out.resize(bound);
   for (;;) {
     if (zs.avail_in == 0 && in_left > 0) {
       const std::size_t slice = std::min(in_left, kMaxSlice);
@@ -41,7 +42,7 @@ void deflate_all(z_stream& zs, const std::uint8_t* in, std::size_t n, std::vecto
     if (rc == Z_STREAM_END) break;
     if (rc != Z_OK && rc != Z_BUF_ERROR) throw std::bad_alloc();
   }
-  out.resize(used);
+  return used;
 }
 
 std::vector<std::uint8_t> deflate_once(const std::uint8_t* in, std::size_t n, int level, int window_bits) {
@@ -49,7 +50,7 @@ std::vector<std::uint8_t> deflate_once(const std::uint8_t* in, std::size_t n, in
   if (deflateInit2(&zs, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
   std::vector<std::uint8_t> out;
   try {
-    deflate_all(zs, in, n, out);
+    out.resize(deflate_all(zs, in, n, out));
   } catch (...) {
     deflateEnd(&zs);
     throw;
@@ -61,53 +62,20 @@ std::vector<std::uint8_t> deflate_once(const std::uint8_t* in, std::size_t n, in
 }  // namespace
 
 struct ChunkCompressor::Impl {
-  Backend backend = Backend::Zlib;
   z_stream zs{};
-#ifdef ARDOVEN_HAVE_LIBDEFLATE
-  libdeflate_compressor* fast = nullptr;
-#endif
+  std::vector<std::uint8_t> scratch;  // the stream is built here, then copied out
 };
 
-ChunkCompressor::ChunkCompressor(int level, Backend backend) : impl_(std::make_unique<Impl>()) {
-#ifdef ARDOVEN_HAVE_LIBDEFLATE
-  if (backend == Backend::Fast) {
-    impl_->backend = Backend::Fast;
-    // zlib's default level is 6; libdeflate's levels follow the same scale.
-    impl_->fast = libdeflate_alloc_compressor(level < 0 ? 6 : level);
-    if (impl_->fast == nullptr) throw std::bad_alloc();
-    return;
-  }
-#else
-  (void)backend;
-#endif
+ChunkCompressor::ChunkCompressor(int level) : impl_(std::make_unique<Impl>()) {
   if (deflateInit(&impl_->zs, level) != Z_OK) throw std::bad_alloc();
 }
 
-ChunkCompressor::~ChunkCompressor() {
-#ifdef ARDOVEN_HAVE_LIBDEFLATE
-  if (impl_->fast != nullptr) {
-    libdeflate_free_compressor(impl_->fast);
-    return;
-  }
-#endif
-  deflateEnd(&impl_->zs);
-}
-
-ChunkCompressor::Backend ChunkCompressor::backend() const { return impl_->backend; }
+ChunkCompressor::~ChunkCompressor() { deflateEnd(&impl_->zs); }
 
 void ChunkCompressor::compress(const std::uint8_t* in, std::size_t n, std::vector<std::uint8_t>& out) {
-#ifdef ARDOVEN_HAVE_LIBDEFLATE
-  if (impl_->fast != nullptr) {
-    out.resize(libdeflate_zlib_compress_bound(impl_->fast, n));
-    const std::size_t size = libdeflate_zlib_compress(impl_->fast, in, n, out.data(), out.size());
-    if (size == 0) throw std::bad_alloc();  // cannot happen with the bound above
-    out.resize(size);
-    return;
-  }
-#endif
   deflateReset(&impl_->zs);
-  out.clear();
-  deflate_all(impl_->zs, in, n, out);
+  const std::size_t size = deflate_all(impl_->zs, in, n, impl_->scratch);
+  out.assign(impl_->scratch.begin(), impl_->scratch.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
 std::vector<std::uint8_t> zlib_compress(const std::uint8_t* in, std::size_t n, int level) {

@@ -7,19 +7,23 @@
 
 namespace ardoven {
 
+// The level chunk records are compressed at. Chunk records are long runs
+// (stone, air, full sky light), and zlib's level 3 skips over them where
+// higher levels and other deflaters search every position: it takes about
+// two thirds of the time of the next best choice (libdeflate's level 6) for
+// 1 to 3% more region-file sectors, since a chunk mostly fits one sector at
+// either level.
+inline constexpr int kChunkCompressionLevel = 3;
+
 class ChunkCompressor {
  public:
-  // Zlib: zlib itself. Fast: libdeflate where the build has it (it writes
-  // the same zlib stream format about twice as fast; the bytes differ from
-  // zlib's), otherwise zlib.
-  enum class Backend { Zlib, Fast };
-  explicit ChunkCompressor(int level = -1, Backend backend = Backend::Fast);  // -1: the default level (6)
-  Backend backend() const;
+  explicit ChunkCompressor(int level = kChunkCompressionLevel);
   ~ChunkCompressor();
   ChunkCompressor(const ChunkCompressor&) = delete;
   ChunkCompressor& operator=(const ChunkCompressor&) = delete;
-  // Replaces `out` with the zlib stream (RFC 1950) of the input. `out` keeps
-  // its capacity from call to call, so a reused vector does not reallocate.
+  // Replaces `out` with the zlib stream (RFC 1950) of the input: the same
+  // bytes as zlib_compress at the same level. `out` keeps its capacity from
+  // call to call, so a reused vector does not reallocate.
   void compress(const std::uint8_t* in, std::size_t n, std::vector<std::uint8_t>& out);
 
  private:

@@ -19,39 +19,23 @@ std::vector<std::uint8_t> sample(std::size_t n) {
   return v;
 }
 
-TEST(ChunkCompressor, ReusedStreamGivesTheOneShotDefaultLevelStream) {
-  ChunkCompressor compressor(-1, ChunkCompressor::Backend::Zlib);
-  std::vector<std::uint8_t> out;
-  for (std::size_t n : {std::size_t{82360}, std::size_t{100}, std::size_t{0}, std::size_t{90000}}) {
-    const auto in = sample(n);
-    compressor.compress(in.data(), in.size(), out);
-    EXPECT_EQ(out, zlib_compress(in.data(), in.size(), Z_DEFAULT_COMPRESSION)) << n;
-    ASSERT_GE(out.size(), 2u);
-    EXPECT_EQ(out[0], 0x78);
-    EXPECT_EQ(out[1], 0x9C);  // zlib header of the default level
-    std::vector<std::uint8_t> back;
-    ASSERT_TRUE(zlib_inflate(out.data(), out.size(), n, back));
-    EXPECT_EQ(back, in);
-  }
-}
-
-// The fast backend writes other bytes than zlib, but a stream that zlib
-// reads back, with the default level's header, the same for every reuse.
-TEST(ChunkCompressor, FastBackendWritesReadableDeterministicStreams) {
-  ChunkCompressor reused;
-  std::vector<std::uint8_t> out, again;
-  for (std::size_t n : {std::size_t{82360}, std::size_t{100}, std::size_t{0}, std::size_t{90000}}) {
-    const auto in = sample(n);
-    reused.compress(in.data(), in.size(), out);
-    ChunkCompressor fresh;
-    fresh.compress(in.data(), in.size(), again);
-    EXPECT_EQ(out, again) << n;
-    ASSERT_GE(out.size(), 2u);
-    EXPECT_EQ(out[0], 0x78);
-    EXPECT_EQ((out[0] * 256 + out[1]) % 31, 0);
-    std::vector<std::uint8_t> back;
-    ASSERT_TRUE(zlib_inflate(out.data(), out.size(), n, back));
-    EXPECT_EQ(back, in);
+// A reused stream gives the one-shot stream of its level, whatever came
+// before (a long input, an empty one), and zlib reads it back.
+TEST(ChunkCompressor, ReusedStreamGivesTheOneShotStream) {
+  for (const int level : {kChunkCompressionLevel, Z_DEFAULT_COMPRESSION}) {
+    ChunkCompressor compressor(level);
+    std::vector<std::uint8_t> out;
+    for (std::size_t n : {std::size_t{82360}, std::size_t{100}, std::size_t{0}, std::size_t{90000}}) {
+      const auto in = sample(n);
+      compressor.compress(in.data(), in.size(), out);
+      EXPECT_EQ(out, zlib_compress(in.data(), in.size(), level)) << level << " " << n;
+      ASSERT_GE(out.size(), 2u);
+      EXPECT_EQ(out[0], 0x78);
+      EXPECT_EQ((out[0] * 256 + out[1]) % 31, 0);
+      std::vector<std::uint8_t> back;
+      ASSERT_TRUE(zlib_inflate(out.data(), out.size(), n, back));
+      EXPECT_EQ(back, in);
+    }
   }
 }
 
