@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "core/compression.h"
+#include "core/file_io.h"
 #include "core/job_context.h"
 #include "core/region_pipeline.h"
 #include "core/thread_pool.h"
@@ -114,6 +119,157 @@ void BM_OriginalMap64(benchmark::State& state) {
   state.counters["map_chunks"] = 64 * 64;
 }
 BENCHMARK(BM_OriginalMap64)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The speed goal of the Original Map on two threads:
+//   ratio = map time / (4 x 36 x 36 chunks x one core's time per chunk),
+// 4 x 36 x 36 being the chunks that the plain region loop generates for a
+// 64 x 64 map (its four in-map windows with two chunks of margin). This
+// machine's speed drifts by a third from minute to minute, so each iteration
+// times the chunk just before and just after the map, 512 chunks of the
+// map's area each time on fresh providers, and takes the mean:
+// - ratio: both cores make chunks at once (each on its own provider), and a
+//   core's time per chunk is the wall time x 2 / chunks. This is the speed
+//   a core has while the map is made.
+// - ratio_alone: one core makes chunks and the other idles. On this virtual
+//   machine a lone busy core is 10 to 20% slower than each of two busy ones.
+// Run it with --benchmark_repetitions and read the medians.
+void BM_OriginalMap64Ratio(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / ("ardoven_bench_ratio_" + std::to_string(getpid()));
+  OriginalmapSettings settings;
+  settings.map_width = 64;
+  settings.map_length = 64;
+  settings.seed = kSeed;
+  const BorderSettings border;
+  constexpr int kSampleChunks = 512;
+  constexpr int kMapChunksGenerated = 4 * 36 * 36;
+  const std::int64_t provider_seed = original_provider_seed(static_cast<std::int32_t>(kSeed));
+  // Makes `count` chunks of the walk from chunk `first` on.
+  auto make_chunks = [&](int first, int count) {
+    ChunkProviderGenerate p(provider_seed);
+    std::vector<std::uint8_t> blocks(kChunkBlocks);
+    ChunkWalk walk{first};
+    for (int n = 0; n < count; ++n) {
+      int cx, cz;
+      walk.next(cx, cz);
+      p.ProvideChunk(blocks.data(), cx, cz);
+      benchmark::DoNotOptimize(blocks.data());
+    }
+  };
+  // Seconds per chunk for one core alone, and for each of two busy cores
+  // (each makes its own rows of the area, as a region's two halves are).
+  auto time_alone = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    make_chunks(0, kSampleChunks);
+    return seconds_since(t0) / kSampleChunks;
+  };
+  auto time_paired = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::thread other(make_chunks, 32 * 64, kSampleChunks / 2);
+    make_chunks(0, kSampleChunks / 2);
+    other.join();
+    return seconds_since(t0) * 2 / kSampleChunks;
+  };
+  double ratio_sum = 0, ratio_alone_sum = 0, paired_ms_sum = 0, alone_ms_sum = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const double paired_before = time_paired();
+    const double alone_before = time_alone();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    state.ResumeTiming();
+
+    const auto m0 = std::chrono::steady_clock::now();
+    NullSink sink;
+    std::atomic<bool> stop{false};
+    ThreadPool pool(2);
+    JobContext ctx(sink, stop, &pool);
+    ctx.rect = ChunkRect::centred(64, 64);
+    ctx.seed = kSeed;
+    ctx.seed_low = static_cast<std::int32_t>(kSeed);
+    JobOutput out(folder);
+    make_original_worker(settings, border)->run(ctx, out);
+    const double map_seconds = seconds_since(m0);
+
+    state.PauseTiming();
+    const double alone = (alone_before + time_alone()) / 2;
+    const double paired = (paired_before + time_paired()) / 2;  // in the opposite order
+    state.ResumeTiming();
+    ratio_sum += map_seconds / (kMapChunksGenerated * paired);
+    ratio_alone_sum += map_seconds / (kMapChunksGenerated * alone);
+    paired_ms_sum += paired * 1e3;
+    alone_ms_sum += alone * 1e3;
+  }
+  std::filesystem::remove_all(folder);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ratio"] = ratio_sum / n;
+  state.counters["ratio_alone"] = ratio_alone_sum / n;
+  state.counters["chunk_ms"] = paired_ms_sum / n;
+  state.counters["chunk_ms_alone"] = alone_ms_sum / n;
+}
+BENCHMARK(BM_OriginalMap64Ratio)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Writes a 32 x 32 Original Map and returns its chunk records, uncompressed,
+// as the region pipeline hands them to the compressor.
+std::vector<std::vector<std::uint8_t>> original_chunk_records() {
+  const auto folder = std::filesystem::temp_directory_path() / ("ardoven_bench_records_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  OriginalmapSettings settings;
+  settings.map_width = 32;
+  settings.map_length = 32;
+  settings.seed = kSeed;
+  NullSink sink;
+  std::atomic<bool> stop{false};
+  JobContext ctx(sink, stop, nullptr);
+  ctx.rect = ChunkRect::centred(32, 32);
+  ctx.seed = kSeed;
+  ctx.seed_low = static_cast<std::int32_t>(kSeed);
+  JobOutput out(folder);
+  make_original_worker(settings, BorderSettings{})->run(ctx, out);
+
+  std::vector<std::vector<std::uint8_t>> records;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() != ".mcr") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int slot = 0; slot < 1024; ++slot) {
+      const std::size_t sector = (std::size_t{file[slot * 4]} << 16) | (file[slot * 4 + 1] << 8) | file[slot * 4 + 2];
+      if (sector == 0) continue;
+      const std::uint8_t* p = file.data() + sector * 4096;
+      const std::size_t length = (std::size_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+      std::vector<std::uint8_t> record;
+      if (zlib_inflate(p + 5, length - 1, 1 << 20, record)) records.push_back(std::move(record));
+    }
+  }
+  std::filesystem::remove_all(folder);
+  return records;
+}
+
+// Compression of real Original Map chunk records (lit) at each zlib level;
+// compressed_bytes is the mean size, sectors the mean 4 KiB sectors a record
+// takes in a region file.
+void BM_CompressOriginalChunk(benchmark::State& state) {
+  static const auto records = original_chunk_records();
+  ChunkCompressor compressor(static_cast<int>(state.range(0)));
+  std::vector<std::uint8_t> compressed;
+  std::size_t k = 0, total = 0, sectors = 0, count = 0;
+  for (auto _ : state) {
+    const auto& record = records[k++ % records.size()];
+    compressor.compress(record.data(), record.size(), compressed);
+    total += compressed.size();
+    sectors += (compressed.size() + 5 + 4095) / 4096;
+    ++count;
+    benchmark::DoNotOptimize(compressed.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["compressed_bytes"] = static_cast<double>(total) / static_cast<double>(count);
+  state.counters["sectors"] = static_cast<double>(sectors) / static_cast<double>(count);
+}
+BENCHMARK(BM_CompressOriginalChunk)->DenseRange(1, 9)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ardoven

@@ -201,7 +201,9 @@ class OriginalWorker final : public WorldWorker {
       if (users > 1) cache_.keep(cx, cz, chunk.blocks, users - 1);
     }
     apply_border(cx, cz, ctx.rect.width(), ctx.rect.length(), chunk, border_);
-    calc_chunk_height_map(chunk.blocks, chunk.height_map);
+    // No height map here: nothing of this world type reads one before the
+    // sky-light pass, which works out every height map of the chunks it
+    // lights (all that are written) afresh.
   }
 
  private:

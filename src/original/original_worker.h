@@ -28,9 +28,14 @@ inline std::int64_t original_provider_seed(std::int32_t seed_low) {
 int original_spawn_scan(const std::uint8_t* blocks);
 
 // Whether buffer chunk (i, j) is generated: the region's in-map window with
-// two chunks of margin on every side.
+// one chunk of margin on every side. Lighting reads no further, and nothing
+// of this world type spans chunks, so the second margin chunk that other
+// world types fill cannot change a byte of the region's in-map chunks: light
+// entering it would need 17 steps to come back to the window, and a flood
+// ends after 14. Leaving it as cleared air saves about 6% of a 64 x 64 map's
+// chunk generations.
 inline bool original_needs_chunk(int i, int j, const InMapWindow& w) {
-  return i >= w.x_first && i <= w.x_last + 4 && j >= w.z_first && j <= w.z_last + 4;
+  return i >= w.x_first + 1 && i <= w.x_last + 3 && j >= w.z_first + 1 && j <= w.z_last + 3;
 }
 
 }  // namespace ardoven

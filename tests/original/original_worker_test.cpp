@@ -129,11 +129,11 @@ TEST(OriginalWorkerTest, SpawnScan) {
 }
 
 // A 6 x 6 map spans regions -1 and 0; region 0 generates buffer indexes
-// 0..6 (chunks -2..4), region -1 indexes 29..35 (chunks -5..1).
+// 1..5 (chunks -1..3), region -1 indexes 30..34 (chunks -4..0).
 TEST(OriginalWorkerTest, GeneratedWindow) {
   const ChunkRect rect = ChunkRect::centred(6, 6);
   const RegionRange r = region_range(rect.x_min, rect.x_max);
-  for (const auto& [rx, from, to] : {std::tuple{0, 0, 6}, std::tuple{-1, 29, 35}}) {
+  for (const auto& [rx, from, to] : {std::tuple{0, 1, 5}, std::tuple{-1, 30, 34}}) {
     const InMapWindow w = in_map_window(rx, rx, r, r, rect);
     for (int i = 0; i < kBufferChunks; ++i) {
       EXPECT_EQ(original_needs_chunk(i, from, w), i >= from && i <= to) << rx << " " << i;
@@ -141,7 +141,9 @@ TEST(OriginalWorkerTest, GeneratedWindow) {
     }
   }
   const InMapWindow full;
-  for (int i = 0; i < kBufferChunks; ++i) EXPECT_TRUE(original_needs_chunk(i, 35 - i, full));
+  for (int i = 1; i < kBufferChunks - 1; ++i) EXPECT_TRUE(original_needs_chunk(i, 35 - i, full));
+  EXPECT_FALSE(original_needs_chunk(0, 5, full));
+  EXPECT_FALSE(original_needs_chunk(5, 35, full));
 }
 
 // A chunk generated into any region buffer equals the chunk made alone.
@@ -167,11 +169,7 @@ TEST(OriginalWorkerTest, BufferChunkEqualsChunkAlone) {
     buf.clear();
     worker->begin_region(ctx, buf, rx, rz, InMapWindow{});
     worker->generate_chunk(ctx, buf, rx, rz, i, j, false);
-    const Chunk& c = buf.at(i, j);
-    ASSERT_EQ(std::memcmp(c.blocks, expect.data(), kChunkBlocks), 0) << rx << "," << rz;
-    std::vector<std::uint8_t> heights(kHeightMapSize, 0);
-    calc_chunk_height_map(expect.data(), heights.data());
-    for (int n = 0; n < kHeightMapSize; ++n) ASSERT_EQ(c.height_map[n], heights[static_cast<std::size_t>(n)]) << n;
+    ASSERT_EQ(std::memcmp(buf.at(i, j).blocks, expect.data(), kChunkBlocks), 0) << rx << "," << rz;
   }
 }
 
@@ -248,6 +246,89 @@ TEST(OriginalWorkerTest, SameFilesWithThreads) {
   EXPECT_EQ(files, 4);
   std::filesystem::remove_all(one.folder);
   std::filesystem::remove_all(two.folder);
+}
+
+// The literal region loop: every chunk of the in-map window with two chunks
+// of margin made afresh in every region that holds it, no chunk kept from
+// region to region.
+class LiteralOriginalSteps final : public RegionSteps {
+ public:
+  LiteralOriginalSteps(std::int64_t seed, const BorderSettings& border)
+      : provider_(original_provider_seed(static_cast<std::int32_t>(seed))), border_(border) {}
+  bool needs_chunk(int i, int j, const InMapWindow& w) const override {
+    return i >= w.x_first && i <= w.x_last + 4 && j >= w.z_first && j <= w.z_last + 4;
+  }
+  void generate_chunk(JobContext& ctx, RegionBuffer& buf, int rx, int rz, int i, int j, bool) override {
+    const int cx = rx * kRegionChunks + i - kBufferMargin;
+    const int cz = rz * kRegionChunks + j - kBufferMargin;
+    Chunk& chunk = buf.at(i, j);
+    provider_.ProvideChunk(chunk.blocks, cx, cz);
+    apply_border(cx, cz, ctx.rect.width(), ctx.rect.length(), chunk, border_);
+    calc_chunk_height_map(chunk.blocks, chunk.height_map);
+  }
+
+ private:
+  ChunkProviderGenerate provider_;
+  const BorderSettings& border_;
+};
+
+// The worker makes fewer chunks than the literal loop (the outer margin
+// chunk is left as air, shared margin chunks are made once) and must still
+// write the same region files: lava and water at the map edges, borders
+// that build into the edge chunks, maps that straddle region edges.
+TEST(OriginalWorkerTest, SameFilesAsLiteralLoop) {
+  BorderSettings castle;
+  castle.border_kind = 3;
+  castle.interior = 1;
+  castle.rails = 1;
+  castle.loopholes = 1;
+  BorderSettings wall;
+  wall.border_kind = 1;
+  wall.wall_thickness = 3;
+  BorderSettings void_border;
+  void_border.border_kind = 2;
+  void_border.void_width = 2;
+  const std::tuple<std::int64_t, int, BorderSettings> cases[] = {
+      {2102363, 6, BorderSettings{}}, {77, 10, castle}, {-5, 8, void_border}, {3141592653LL, 12, wall}};
+  for (const auto& [seed, size, border] : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " size " << size);
+    OriginalmapSettings settings;
+    settings.map_width = size;
+    settings.map_length = size;
+    settings.seed = seed;
+    const auto run = [&](const std::string& name, bool literal) {
+      NullSink sink;
+      std::atomic<bool> stop{false};
+      ThreadPool pool(2);
+      JobContext ctx(sink, stop, &pool);
+      ctx.rect = ChunkRect::centred(size, size);
+      ctx.widening = border.widening();
+      ctx.seed = seed;
+      ctx.seed_low = static_cast<std::int32_t>(static_cast<std::uint64_t>(seed) & 0xFFFFFFFFu);
+      const auto folder = temp_folder(name);
+      JobOutput out(folder);
+      if (literal) {
+        ctx.rect = ctx.rect.widened(ctx.widening);
+        LiteralOriginalSteps steps(seed, border);
+        RegionBuffer buffer;
+        run_region_loop(ctx, steps, out, buffer);
+      } else {
+        make_original_worker(settings, border)->run(ctx, out);
+      }
+      return folder;
+    };
+    const auto literal = run("literal", true);
+    const auto worker = run("worker", false);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(literal)) {
+      ++files;
+      EXPECT_EQ(read_file(entry.path()), read_file(worker / entry.path().filename())) << entry.path().filename();
+    }
+    EXPECT_EQ(files, static_cast<int>(std::distance(std::filesystem::directory_iterator(worker), {})));
+    EXPECT_GE(files, 4);
+    std::filesystem::remove_all(literal);
+    std::filesystem::remove_all(worker);
+  }
 }
 
 }  // namespace
