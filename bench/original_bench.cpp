@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "core/compression.h"
 #include "core/file_io.h"
 #include "core/job_context.h"
+#include "core/lighting.h"
 #include "core/region_pipeline.h"
 #include "core/thread_pool.h"
 #include "original/chunk_provider.h"
@@ -270,6 +272,31 @@ void BM_CompressOriginalChunk(benchmark::State& state) {
   state.counters["sectors"] = static_cast<double>(sectors) / static_cast<double>(count);
 }
 BENCHMARK(BM_CompressOriginalChunk)->DenseRange(1, 9)->Unit(benchmark::kMicrosecond);
+
+// Lighting of a whole Original Map region (one margin chunk around it, as
+// the worker generates): caves reach down to the lava at y 10, so block
+// light has many sources.
+void BM_OriginalRegionLighting(benchmark::State& state) {
+  static const std::unique_ptr<RegionBuffer> region = [] {
+    auto buf = std::make_unique<RegionBuffer>();
+    ChunkProviderGenerate p(kSeed);
+    for (int i = 1; i <= 34; ++i)
+      for (int j = 1; j <= 34; ++j) p.ProvideChunk(buf->at(i, j).blocks, i - 2, j - 2);
+    return buf;
+  }();
+  const bool sky = state.range(0) == 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < kBufferChunks; ++i)
+      for (int j = 0; j < kBufferChunks; ++j) std::memset(region->at(i, j).block_light, 0, kChunkBlocks);
+    state.ResumeTiming();
+    if (sky)
+      calc_sky_light(*region, 0, 0, 31, 31);
+    else
+      calc_block_light(*region, 0, 0, 31, 31);
+  }
+}
+BENCHMARK(BM_OriginalRegionLighting)->ArgName("block")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ardoven

@@ -315,15 +315,54 @@ namespace {
 // breadth-first best). So a flood runs breadth first, is undone when it is
 // about to enter water or ice, and then follows the depth-first order
 // exactly, with an explicit stack in place of recursion.
+//
+// Without water or ice in reach, a flood only raises values to the best of
+// the old value and (emission - length), so consecutive such floods give the
+// same values in any order, and even all at once: they are gathered and
+// flooded together, from the highest level down, each block settled once
+// rather than once per source (a lava lake has thousands of sources whose
+// floods overlap almost wholly). The gathered floods run before any flood
+// that may enter water or ice, so that one sees the values the sources
+// before it left.
 class Flood {
  public:
   explicit Flood(const ChunkTable& t) : t_(t) { dim_known_.fill(false); }
 
-  void run(Pos source, int level) {
+  // The source at `source` with emission `level`, in the flooding order.
+  void source(Pos source, int level) {
+    if (t_.light[static_cast<std::size_t>(source.c)][source.li] >= level) return;
     if (!reach_has_dimming(source, level)) {
-      breadth_first<false>(source, level);
-    } else if (!breadth_first<true>(source, level)) {
-      depth_first(source, level);
+      gather(source, level);
+      return;
+    }
+    flood_gathered();
+    if (t_.light[static_cast<std::size_t>(source.c)][source.li] >= level) return;
+    if (!breadth_first(source, level)) depth_first(source, level);
+  }
+
+  // Floods the gathered sources; call after the last source, or at any point
+  // to bound the memory the gathered floods take.
+  void flood_gathered() {
+    for (int level = 15; level > 1; --level) {
+      auto& bucket = gathered_[static_cast<std::size_t>(level)];
+      const int next = level - 1;
+      // Buckets are taken from the highest level down, and a flood only
+      // stores `next` into the next bucket, so this bucket is complete.
+      for (std::size_t k = 0; k < bucket.size(); ++k) {
+        const Pos p = unpack(bucket[k]);
+        // A block raised again since it was queued spreads from its higher
+        // level, already done.
+        if (t_.light[static_cast<std::size_t>(p.c)][p.li] != level) continue;
+        for (int d = 0; d < 6; ++d) {
+          Pos n;
+          if (!neighbour(p, d, n)) continue;
+          std::uint8_t& cell = t_.light[static_cast<std::size_t>(n.c)][n.li];
+          if (cell >= next || !transparent(t_.blocks[static_cast<std::size_t>(n.c)][n.li])) continue;
+          cell = static_cast<std::uint8_t>(next);
+          if (next > 1) gathered_[static_cast<std::size_t>(next)].push_back(pack(n));
+        }
+      }
+      bucket.clear();
     }
   }
 
@@ -341,6 +380,11 @@ class Flood {
     Pos pos;
     std::uint8_t old;
   };
+
+  void gather(Pos source, int level) {
+    t_.light[static_cast<std::size_t>(source.c)][source.li] = static_cast<std::uint8_t>(level);
+    if (level > 1) gathered_[static_cast<std::size_t>(level)].push_back(pack(source));
+  }
 
   void depth_first(Pos source, int level) {
     int depth = 0;
@@ -367,14 +411,13 @@ class Flood {
     stack_[static_cast<std::size_t>(depth++)] = Frame{p, level, 0};
   }
 
-  // Returns false, with every store undone, when it would enter water or ice;
-  // kGuarded is false when none lies within reach.
-  template <bool kGuarded>
+  // A flood with water or ice in reach, breadth first. Returns false, with
+  // every store undone, when it would enter water or ice.
   bool breadth_first(Pos source, int level) {
     std::size_t undo = 0;
     auto store = [&](Pos p, int v) {
       std::uint8_t& cell = t_.light[static_cast<std::size_t>(p.c)][p.li];
-      if constexpr (kGuarded) undo_[undo++] = Undo{p, cell};
+      undo_[undo++] = Undo{p, cell};
       cell = static_cast<std::uint8_t>(v);
     };
     store(source, level);
@@ -391,7 +434,7 @@ class Flood {
         if (t_.light[nc][n.li] >= next) continue;  // mostly blocks this flood has lit already
         const std::uint8_t k = kClass[t_.blocks[nc][n.li]];
         if (!(k & kTransparent)) continue;
-        if (kGuarded && (k & kDimming)) {
+        if (k & kDimming) {
           while (undo > 0) {
             --undo;
             t_.light[static_cast<std::size_t>(undo_[undo].pos.c)][undo_[undo].pos.li] = undo_[undo].old;
@@ -447,6 +490,8 @@ class Flood {
   std::array<Entry, 3328> queue_{};
   // Every block a flood can enter lies within 14 steps: at most 4089.
   std::array<Undo, 4096> undo_{};
+  // Gathered floods: blocks to spread from, by their level (2..15).
+  std::array<std::vector<std::uint32_t>, 16> gathered_;
   std::array<bool, kChunkCount> dim_known_;
   std::array<std::uint8_t, kChunkCount> dim_lo_{};
   std::array<std::uint8_t, kChunkCount> dim_hi_{};
@@ -538,10 +583,13 @@ void calc_block_light(RegionBuffer& buf, int x_first, int z_first, int z_last, i
           if (!has_light_source(blocks + base, 128)) continue;
           for (int y = 0; y < 128; ++y) {
             const std::uint8_t e = kLightEmission[blocks[base + y]];
-            if (e != 0 && light[base + y] < e) flood->run(Pos{c, base + y}, e);
+            if (e != 0 && light[base + y] < e) flood->source(Pos{c, base + y}, e);
           }
         }
       }
+      // Per chunk, so that the gathered floods never hold more than one
+      // chunk's reach.
+      flood->flood_gathered();
     }
   }
 }
