@@ -39,6 +39,32 @@ struct ChunkWalk {
   }
 };
 
+// Writes an Original Map of size x size chunks (seed kSeed) into `folder`,
+// emptied first; threads 1 runs without a pool.
+void write_original_map(const std::filesystem::path& folder, int size, int threads) {
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  OriginalmapSettings settings;
+  settings.map_width = size;
+  settings.map_length = size;
+  settings.seed = kSeed;
+  const BorderSettings border;
+  NullSink sink;
+  std::atomic<bool> stop{false};
+  std::unique_ptr<ThreadPool> pool;
+  if (threads > 1) pool = std::make_unique<ThreadPool>(threads);
+  JobContext ctx(sink, stop, pool.get());
+  ctx.rect = ChunkRect::centred(size, size);
+  ctx.seed = kSeed;
+  ctx.seed_low = static_cast<std::int32_t>(kSeed);
+  JobOutput out(folder);
+  make_original_worker(settings, border)->run(ctx, out);
+}
+
+std::filesystem::path bench_folder(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("ardoven_bench_" + name + "_" + std::to_string(getpid()));
+}
+
 void BM_OriginalTerrain(benchmark::State& state) {
   ChunkProviderGenerate p(kSeed);
   std::vector<std::uint8_t> blocks(kChunkBlocks);
@@ -93,30 +119,10 @@ BENCHMARK(BM_OriginalChunk)->Unit(benchmark::kMillisecond);
 // A whole 64 x 64 map: generation (with margins), lighting, serialisation,
 // compression and region files. Argument: threads (1 = no pool).
 void BM_OriginalMap64(benchmark::State& state) {
-  const int threads = static_cast<int>(state.range(0));
-  const auto folder = std::filesystem::temp_directory_path() / ("ardoven_bench_original_" + std::to_string(getpid()));
-  OriginalmapSettings settings;
-  settings.map_width = 64;
-  settings.map_length = 64;
-  settings.seed = kSeed;
-  const BorderSettings border;
-  for (auto _ : state) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    NullSink sink;
-    std::atomic<bool> stop{false};
-    std::unique_ptr<ThreadPool> pool;
-    if (threads > 1) pool = std::make_unique<ThreadPool>(threads);
-    JobContext ctx(sink, stop, pool.get());
-    ctx.rect = ChunkRect::centred(64, 64);
-    ctx.seed = kSeed;
-    ctx.seed_low = static_cast<std::int32_t>(kSeed);
-    JobOutput out(folder);
-    auto worker = make_original_worker(settings, border);
-    worker->run(ctx, out);
-  }
+  const auto folder = bench_folder("original");
+  for (auto _ : state) write_original_map(folder, 64, static_cast<int>(state.range(0)));
   std::filesystem::remove_all(folder);
-  // 4 regions of 36 x 36 generated chunks each.
+  // The plain region loop's count: 4 regions of 36 x 36 chunks.
   state.SetItemsProcessed(state.iterations() * 4 * 36 * 36);
   state.counters["map_chunks"] = 64 * 64;
 }
@@ -137,15 +143,10 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 //   core's time per chunk is the wall time x 2 / chunks. This is the speed
 //   a core has while the map is made.
 // - ratio_alone: one core makes chunks and the other idles. On this virtual
-//   machine a lone busy core is 10 to 20% slower than each of two busy ones.
+//   machine the two chunk times differ by up to 20%, either way round.
 // Run it with --benchmark_repetitions and read the medians.
 void BM_OriginalMap64Ratio(benchmark::State& state) {
-  const auto folder = std::filesystem::temp_directory_path() / ("ardoven_bench_ratio_" + std::to_string(getpid()));
-  OriginalmapSettings settings;
-  settings.map_width = 64;
-  settings.map_length = 64;
-  settings.seed = kSeed;
-  const BorderSettings border;
+  const auto folder = bench_folder("ratio");
   constexpr int kSampleChunks = 512;
   constexpr int kMapChunksGenerated = 4 * 36 * 36;
   const std::int64_t provider_seed = original_provider_seed(static_cast<std::int32_t>(kSeed));
@@ -180,20 +181,10 @@ void BM_OriginalMap64Ratio(benchmark::State& state) {
     state.PauseTiming();
     const double paired_before = time_paired();
     const double alone_before = time_alone();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
     state.ResumeTiming();
 
     const auto m0 = std::chrono::steady_clock::now();
-    NullSink sink;
-    std::atomic<bool> stop{false};
-    ThreadPool pool(2);
-    JobContext ctx(sink, stop, &pool);
-    ctx.rect = ChunkRect::centred(64, 64);
-    ctx.seed = kSeed;
-    ctx.seed_low = static_cast<std::int32_t>(kSeed);
-    JobOutput out(folder);
-    make_original_worker(settings, border)->run(ctx, out);
+    write_original_map(folder, 64, 2);
     const double map_seconds = seconds_since(m0);
 
     state.PauseTiming();
@@ -217,21 +208,8 @@ BENCHMARK(BM_OriginalMap64Ratio)->Unit(benchmark::kSecond)->Iterations(1)->UseRe
 // Writes a 32 x 32 Original Map and returns its chunk records, uncompressed,
 // as the region pipeline hands them to the compressor.
 std::vector<std::vector<std::uint8_t>> original_chunk_records() {
-  const auto folder = std::filesystem::temp_directory_path() / ("ardoven_bench_records_" + std::to_string(getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  OriginalmapSettings settings;
-  settings.map_width = 32;
-  settings.map_length = 32;
-  settings.seed = kSeed;
-  NullSink sink;
-  std::atomic<bool> stop{false};
-  JobContext ctx(sink, stop, nullptr);
-  ctx.rect = ChunkRect::centred(32, 32);
-  ctx.seed = kSeed;
-  ctx.seed_low = static_cast<std::int32_t>(kSeed);
-  JobOutput out(folder);
-  make_original_worker(settings, BorderSettings{})->run(ctx, out);
+  const auto folder = bench_folder("records");
+  write_original_map(folder, 32, 1);
 
   std::vector<std::vector<std::uint8_t>> records;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
