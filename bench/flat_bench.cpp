@@ -8,8 +8,8 @@
 
 #include "core/job_context.h"
 #include "core/region_buffer.h"
-#include "worlds/flat.h"
-#include "worlds/flat_structures.h"
+#include "worlds/flat/flat.h"
+#include "worlds/flat/flat_structures.h"
 
 namespace ardoven {
 namespace {

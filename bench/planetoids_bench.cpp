@@ -14,8 +14,8 @@
 
 #include "core/job_context.h"
 #include "core/region_pipeline.h"
-#include "worlds/planetoids.h"
-#include "worlds/planetoids_layout.h"
+#include "worlds/planetoids/planetoids.h"
+#include "worlds/planetoids/planetoids_layout.h"
 
 namespace ardoven {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "worlds/structures_abi.h"
+#include "worlds/flat/structures_abi.h"
 
 namespace {
 

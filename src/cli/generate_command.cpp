@@ -19,7 +19,7 @@
 #include "settings/loader.h"
 #include "settings/validation.h"
 #include "worlds/generate.h"
-#include "worlds/structures_library.h"
+#include "worlds/flat/structures_library.h"
 
 namespace ardoven::cli {
 

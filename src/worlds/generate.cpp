@@ -6,9 +6,9 @@
 #include "core/program_path.h"
 #include "settings/report.h"
 #include "settings/version_info.h"
-#include "worlds/flat.h"
-#include "worlds/planetoids.h"
-#include "worlds/structures_library.h"
+#include "worlds/flat/flat.h"
+#include "worlds/planetoids/planetoids.h"
+#include "worlds/flat/structures_library.h"
 
 namespace ardoven {
 

@@ -7,8 +7,8 @@
 #include "core/region_buffer.h"
 #include "core/worker.h"
 #include "settings/records.h"
-#include "worlds/flat_structures.h"
-#include "worlds/structures_library.h"
+#include "worlds/flat/flat_structures.h"
+#include "worlds/flat/structures_library.h"
 
 namespace ardoven {
 

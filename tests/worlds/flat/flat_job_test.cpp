@@ -15,8 +15,8 @@
 #include "core/job_context.h"
 #include "core/region_pipeline.h"
 #include "core/thread_pool.h"
-#include "worlds/flat.h"
-#include "worlds/structures_library.h"
+#include "worlds/flat/flat.h"
+#include "worlds/flat/structures_library.h"
 
 namespace ardoven {
 namespace {

@@ -1,4 +1,4 @@
-#include "worlds/flat.h"
+#include "worlds/flat/flat.h"
 
 #include <algorithm>
 #include <array>

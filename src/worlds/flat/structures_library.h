@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "worlds/structures_abi.h"
+#include "worlds/flat/structures_abi.h"
 
 namespace ardoven {
 

@@ -1,11 +1,11 @@
-#include "worlds/planetoids.h"
+#include "worlds/planetoids/planetoids.h"
 
 #include <vector>
 
 #include "borders/border.h"
-#include "worlds/planetoids_features.h"
-#include "worlds/planetoids_fill.h"
-#include "worlds/planetoids_layout.h"
+#include "worlds/planetoids/planetoids_features.h"
+#include "worlds/planetoids/planetoids_fill.h"
+#include "worlds/planetoids/planetoids_layout.h"
 
 namespace ardoven {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/thread_pool.h"
-#include "worlds/planetoids.h"
-#include "worlds/planetoids_layout.h"
+#include "worlds/planetoids/planetoids.h"
+#include "worlds/planetoids/planetoids_layout.h"
 
 namespace ardoven {
 namespace {

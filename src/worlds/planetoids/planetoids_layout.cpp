@@ -1,4 +1,4 @@
-#include "worlds/planetoids_layout.h"
+#include "worlds/planetoids/planetoids_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,8 +13,8 @@
 
 #include "core/region_buffer.h"
 #include "random/system_random.h"
-#include "worlds/planetoids_fill.h"
-#include "worlds/trees.h"
+#include "worlds/planetoids/planetoids_fill.h"
+#include "worlds/plants/trees.h"
 
 namespace ardoven {
 

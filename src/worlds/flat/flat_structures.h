@@ -12,7 +12,7 @@
 #include "core/region_buffer.h"
 #include "random/system_random.h"
 #include "settings/records.h"
-#include "worlds/structures_abi.h"
+#include "worlds/flat/structures_abi.h"
 
 namespace ardoven {
 

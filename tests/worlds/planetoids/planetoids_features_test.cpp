@@ -1,10 +1,10 @@
-#include "worlds/planetoids_features.h"
+#include "worlds/planetoids/planetoids_features.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "worlds/trees.h"
+#include "worlds/plants/trees.h"
 
 namespace ardoven {
 namespace {

@@ -1,11 +1,11 @@
-#include "worlds/flat_structures.h"
+#include "worlds/flat/flat_structures.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "borders/border.h"
-#include "worlds/flat.h"
-#include "worlds/structures_library.h"
+#include "worlds/flat/flat.h"
+#include "worlds/flat/structures_library.h"
 
 namespace ardoven {
 

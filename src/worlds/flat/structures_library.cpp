@@ -1,4 +1,4 @@
-#include "worlds/structures_library.h"
+#include "worlds/flat/structures_library.h"
 
 #include <dlfcn.h>
 

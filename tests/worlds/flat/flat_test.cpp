@@ -1,5 +1,5 @@
 // The flat map's layer fill and its per-chunk step.
-#include "worlds/flat.h"
+#include "worlds/flat/flat.h"
 
 #include <gtest/gtest.h>
 

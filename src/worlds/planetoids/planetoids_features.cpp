@@ -1,8 +1,8 @@
-#include "worlds/planetoids_features.h"
+#include "worlds/planetoids/planetoids_features.h"
 
 #include <algorithm>
 
-#include "worlds/trees.h"
+#include "worlds/plants/trees.h"
 
 namespace ardoven {
 

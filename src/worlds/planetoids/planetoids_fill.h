@@ -9,7 +9,7 @@
 #include "core/region_buffer.h"
 #include "random/system_random.h"
 #include "settings/records.h"
-#include "worlds/planetoids_layout.h"
+#include "worlds/planetoids/planetoids_layout.h"
 
 namespace ardoven {
 

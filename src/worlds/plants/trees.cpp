@@ -1,4 +1,4 @@
-#include "worlds/trees.h"
+#include "worlds/plants/trees.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "worlds/planetoids_fill.h"
+#include "worlds/planetoids/planetoids_fill.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The flat map's structure pass, driven by an in-process stand-in for the
 // structures library.
-#include "worlds/flat_structures.h"
+#include "worlds/flat/flat_structures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "core/job_context.h"
 #include "core/messages.h"
 #include "core/region_buffer.h"
-#include "worlds/flat.h"
-#include "worlds/structures_library.h"
+#include "worlds/flat/flat.h"
+#include "worlds/flat/structures_library.h"
 
 namespace ardoven {
 namespace {
