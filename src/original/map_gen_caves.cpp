@@ -83,13 +83,16 @@ bool carve_step(std::uint8_t* blocks, int cx, int cz, const TunnelPath::Step& w,
                 Inside inside) {
   const long double hr = w.hr;
   const long double vr = w.vr;
-  // Truncation toward zero, not floor, as the game computes the box.
-  int x0 = static_cast<int>(w.x - hr) - cx * 16 - 1;
-  int x1 = static_cast<int>(w.x + hr) - cx * 16 + 1;
-  int y0 = static_cast<int>(w.y - vr) - 1;
-  int y1 = static_cast<int>(w.y + vr) + 1;
-  int z0 = static_cast<int>(w.z - hr) - cz * 16 - 1;
-  int z1 = static_cast<int>(w.z + hr) - cz * 16 + 1;
+  // Floored, as the game does: at negative coordinates truncation would move
+  // the box a block toward zero, and its water test would then look at other
+  // blocks than the game's and carve or skip other steps.
+  const auto floor_int = [](long double v) { return static_cast<int>(std::floor(v)); };
+  int x0 = floor_int(w.x - hr) - cx * 16 - 1;
+  int x1 = floor_int(w.x + hr) - cx * 16 + 1;
+  int y0 = floor_int(w.y - vr) - 1;
+  int y1 = floor_int(w.y + vr) + 1;
+  int z0 = floor_int(w.z - hr) - cz * 16 - 1;
+  int z1 = floor_int(w.z + hr) - cz * 16 + 1;
   if (x0 < 0) x0 = 0;
   if (x1 > 16) x1 = 16;
   if (y0 < 1) y0 = 1;

@@ -195,6 +195,45 @@ TEST_F(CarverTest, WaterInsideTheBoxIsNotTestedAndNotCarved) {
   EXPECT_GT(changed(b, stone()), 10);
 }
 
+// The box bounds are floored as the game does, so a room carves the same
+// blocks wherever it stands: moved two chunks west (to negative x), with the
+// same water around it, it must carve exactly what it carved before. With
+// truncation the box would reach one block further east at negative x, find
+// the water there and skip steps.
+TEST_F(CarverTest, BoxIsTheSameAtNegativeCoordinates) {
+  int rooms_near_water = 0;
+  for (int plane = 9; plane <= 13; ++plane) {
+    for (long double fx : {0.05L, 0.3L, 0.55L, 0.8L}) {
+      Blocks east = stone();
+      for (int z = 0; z < 16; ++z)
+        for (int y = 0; y < 128; ++y) east[static_cast<std::size_t>(plane * 2048 + z * 128 + y)] = 9;
+      Blocks west = east;
+      const Blocks before = east;
+      const TunnelStart room{8.0L + fx, 60.5L, 8.5L, 3.0L, 0, 0, -1, -1, 0.5L};
+      TunnelStart moved = room;
+      moved.x -= 32;
+      caves_.CarveTunnel(777, 0, 0, east.data(), room);
+      caves_.CarveTunnel(777, -2, 0, west.data(), moved);
+      ASSERT_EQ(west, east) << "plane " << plane << ", x " << static_cast<double>(room.x);
+      rooms_near_water += changed(east, before) < changed([&] {
+        Blocks dry = stone();
+        caves_.CarveTunnel(777, 0, 0, dry.data(), room);
+        return dry;
+      }(), stone());
+    }
+  }
+  EXPECT_GT(rooms_near_water, 0) << "some rooms must lose steps to the water";
+}
+
+// Seed 42, chunk (7, -7): the one block of y 40..69 that the box bounds
+// decide. The truncated box, shifted a block toward zero in z, opened it; the
+// floored box holds water on its shell, so its step carves nothing.
+TEST(CaveBoxTest, Seed42Chunk7Minus7) {
+  ChunkProviderGenerate p(42);
+  const Blocks b = make_chunk(p, 7, -7);
+  EXPECT_EQ(at(b, 15, 56, 9), 1);
+}
+
 TEST_F(CarverTest, OpenedGrassLeavesBiomeTopOnDirt) {
   // Stone up to 59, dirt at 60 and 61, grass at 62: a room right under the
   // surface cuts the grass away and the dirt under an opened column turns
