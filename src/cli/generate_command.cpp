@@ -227,12 +227,11 @@ int run_generate(const GenerateOptions& o) {
   std::filesystem::path folder = std::filesystem::absolute(o.folder, ec);
   if (ec) folder = o.folder;
   const auto map_folder = map_folder_of(folder, s.general.map_name);
-  if (map_exists(map_folder)) {
-    if (!o.overwrite) {
-      std::cerr << "Error: Map already exists: " << map_folder.string() << " (use --overwrite to rewrite it)\n";
-      return 2;
-    }
-    remove_old_region_files(map_folder);
+  // A folder with level.dat, settings.txt or region files holds a map; the
+  // job replaces it only when the new map is complete.
+  if (map_exists(map_folder) && !o.overwrite) {
+    std::cerr << "Error: Map already exists: " << map_folder.string() << " (use --overwrite to rewrite it)\n";
+    return 2;
   }
 
   const auto structures = StructuresLibrary::load_beside_program();
@@ -242,6 +241,7 @@ int run_generate(const GenerateOptions& o) {
     std::cerr << "Error: " << error << "\n";
     return 2;
   }
+  request->overwrite_confirmed = o.overwrite;
 
   MessageQueue queue;
   ProgressModel model(s.level);
