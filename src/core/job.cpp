@@ -73,6 +73,12 @@ std::unique_ptr<Job> Job::start(JobRequest request, MessageSink& sink, std::stri
     job->cleanup();
     return nullptr;
   }
+  error = job->lock_.acquire(map);
+  if (!error.empty()) {
+    job->cleanup();
+    return nullptr;
+  }
+  // Under the lock, what is left of our own naming is a killed job's.
   remove_leftovers(map);
   if (!job->request_.overwrite_confirmed && map_exists(map)) {
     error = "Map already exists: " + map.string();
@@ -127,7 +133,8 @@ void Job::cleanup() {
   // the folders it created when they are then empty. An old map and files of
   // others in the map folder are never touched.
   std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(staging_, ec))) {
+  // Without the lock the staging folder may be another job's.
+  if (lock_.held() && std::filesystem::is_directory(std::filesystem::symlink_status(staging_, ec))) {
     std::filesystem::remove_all(staging_, ec);
   }
   for (const auto& folder : created_folders_) std::filesystem::remove(folder, ec);  // fails unless empty
@@ -155,6 +162,7 @@ JobResult Job::wait() {
   }
   if (result.status != JobStatus::Complete) cleanup();
   finished_ = true;
+  lock_.release();
   pool_.reset();
   result.seconds = round_ms_to_seconds(steady_ms() - start_ms_);
   result.time_text = "Time, spend on generation: " + duration_text(result.seconds);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/level_settings.h"
+#include "core/map_lock.h"
 #include "core/messages.h"
 #include "core/region_pipeline.h"
 #include "core/worker.h"
@@ -50,8 +51,9 @@ struct JobResult {
 
 class Job {
  public:
-  // Job start: posts the busy-state messages, makes the map folder, refuses
-  // an existing map unless the overwrite was confirmed, writes settings.txt
+  // Job start: posts the busy-state messages, makes the map folder and locks
+  // it for the whole job (a second job on the same map is refused at once),
+  // refuses an existing map unless the overwrite was confirmed, writes settings.txt
   // into the hidden staging folder (see map_folder.h) and starts the worker
   // thread, which writes its region files there too. On failure nothing is
   // started, `error` says why, and the caller leaves its busy state itself.
@@ -96,6 +98,7 @@ class Job {
   std::string worker_error_;
   bool worker_stopped_ = false;
   bool finished_ = false;                             // wait() has run
+  MapLock lock_;                                      // held from start to the end of wait()
   std::filesystem::path staging_;                     // where the new map is written
   std::vector<std::filesystem::path> created_folders_;  // made by this job, deepest first
   std::int64_t start_ms_ = 0;

@@ -277,6 +277,51 @@ TEST(JobFailureTest, UnwritableSettingsReportStartsNothing) {
   std::filesystem::remove_all(dir);
 }
 
+// Holds the job in its first chunk until released.
+struct Gate : StandInWorker {
+  std::atomic<bool>* entered;
+  std::atomic<bool>* open;
+  Gate(std::atomic<bool>* e, std::atomic<bool>* o) : entered(e), open(o) {}
+  void generate_chunk(JobContext& ctx, RegionBuffer& buf, int rx, int rz, int i, int j, bool r) override {
+    entered->store(true);
+    while (!open->load()) {
+      ctx.check_stop();
+      std::this_thread::yield();
+    }
+    StandInWorker::generate_chunk(ctx, buf, rx, rz, i, j, r);
+  }
+};
+
+TEST(JobLockTest, ASecondJobOnTheSameMapIsRefusedAtOnce) {
+  const auto dir = testing::fresh_temp_folder("job-lock");
+  const auto map = dir / "M";
+  std::atomic<bool> entered{false}, open{false};
+  Recorder sink_a;
+  std::string error;
+  auto first = Job::start(request_for(map, 6, 1, std::make_unique<Gate>(&entered, &open)), sink_a, error);
+  ASSERT_TRUE(first) << error;
+  while (!entered.load()) std::this_thread::yield();
+  const auto staged = snapshot(map);
+
+  for (bool confirmed : {false, true}) {
+    Recorder sink_b;
+    auto request = request_for(map, 6, 1, std::make_unique<StandInWorker>());
+    request.overwrite_confirmed = confirmed;
+    auto second = Job::start(std::move(request), sink_b, error);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(error, "Another job is writing the map " + map.string() + " now; wait until it has ended");
+    EXPECT_EQ(snapshot(map), staged);  // the first job's files are untouched
+  }
+
+  open.store(true);
+  EXPECT_EQ(first->wait().status, JobStatus::Complete);
+  // Released with the end of the job: the map can be rewritten now.
+  auto request = request_for(map, 6, 1, std::make_unique<StandInWorker>());
+  request.overwrite_confirmed = true;
+  EXPECT_EQ(run_job(std::move(request)).result.status, JobStatus::Complete);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(JobLeftoversTest, TheNextJobRemovesWhatAKilledJobLeft) {
   const auto dir = testing::fresh_temp_folder("job-leftovers");
   const auto map = dir / "M";

@@ -51,5 +51,41 @@ TEST(ExistingMapCliTest, AFolderWithOnlyRegionFilesIsRefusedWithoutOverwrite) {
   std::filesystem::remove_all(dir);
 }
 
+// A big map in a child process, signalled once its first region file is
+// written.
+struct RunningJob {
+  std::filesystem::path map;
+  testing::ChildProcess child;
+  RunningJob(const std::filesystem::path& dir, const std::string& name, std::vector<std::string> extra = {})
+      : map(dir / name),
+        child(testing::cli_path(), args(dir, name, std::move(extra)),
+              dir.parent_path() / (dir.filename().string() + ".log")) {}
+  static std::vector<std::string> args(const std::filesystem::path& dir, const std::string& name,
+                                       std::vector<std::string> extra) {
+    std::vector<std::string> a = {"generate", "-q", "--size", "512", "--seed", "4", "--threads", "1", "--name", name};
+    a.insert(a.end(), extra.begin(), extra.end());
+    a.push_back(dir.string());
+    return a;
+  }
+  bool wait_for_first_region() const {
+    return testing::wait_until(
+        [this] { return testing::holds_file_ending(map / ".ardoven-staging" / "region", ".mcr"); });
+  }
+};
+
+TEST(LockCliTest, ASecondJobOnALockedMapIsRefused) {
+  const auto dir = fresh_temp_folder("lock");
+  RunningJob first(dir, "Big");
+  ASSERT_TRUE(first.wait_for_first_region()) << first.child.output();
+  const CommandResult second = cli("generate -q --overwrite --size 6 --seed 1 --name Big " + shell_quote(dir.string()));
+  EXPECT_EQ(second.exit_code, 1) << second.output;
+  EXPECT_NE(second.output.find("Another job is writing the map"), std::string::npos) << second.output;
+  EXPECT_TRUE(testing::holds_file_ending(first.map / ".ardoven-staging" / "region", ".mcr"));  // untouched
+  first.child.signal(SIGINT);
+  EXPECT_NE(first.child.wait(), 0);
+  EXPECT_FALSE(std::filesystem::exists(first.map)) << first.child.output();
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace ardoven
