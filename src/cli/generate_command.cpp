@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/progress_display.h"
+#include "cli/stop_signals.h"
 #include "core/job.h"
 #include "core/message_queue.h"
 #include "core/progress_model.h"
@@ -81,8 +82,6 @@ int lookup(const std::vector<std::pair<std::string, int>>& table, const std::str
   return -1;
 }
 
-std::atomic<bool> g_interrupted{false};
-extern "C" void on_interrupt(int) { g_interrupted.store(true); }
 
 class UsageError : public std::runtime_error {
  public:
@@ -243,9 +242,16 @@ int run_generate(const GenerateOptions& o) {
   }
   request->overwrite_confirmed = o.overwrite;
 
+  // A file over the process's size limit then fails its write, and the job
+  // ends as failed and cleans up, instead of the program being killed.
+  std::signal(SIGXFSZ, SIG_IGN);
+
   MessageQueue queue;
   ProgressModel model(s.level);
   ProgressDisplay display(model, !o.quiet && isatty(STDERR_FILENO) != 0);
+  // From here on a stop signal stops the job instead of ending the program
+  // with the job's files left behind.
+  StopSignals signals;
   std::unique_ptr<Job> job = Job::start(std::move(*request), queue, error);
   if (!job) {
     for (const auto& m : queue.drain()) model.handle(m.number, m.w, m.l);
@@ -254,8 +260,6 @@ int run_generate(const GenerateOptions& o) {
     return 1;
   }
 
-  g_interrupted.store(false);
-  auto previous = std::signal(SIGINT, on_interrupt);
   // The level waiter runs beside the message loop, as in the window.
   std::atomic<bool> finished{false};
   auto waiter = std::async(std::launch::async, [&job, &queue, &finished] {
@@ -267,7 +271,7 @@ int run_generate(const GenerateOptions& o) {
   bool stop_sent = false;
   while (!finished.load()) {
     queue.wait_for(std::chrono::milliseconds(100));
-    if (g_interrupted.load() && !stop_sent) {
+    if (signals.received() != 0 && !stop_sent) {
       job->request_stop();
       stop_sent = true;
       display.note("Termination done");
@@ -277,7 +281,6 @@ int run_generate(const GenerateOptions& o) {
   }
   const JobResult result = waiter.get();
   for (const auto& m : queue.drain()) model.handle(m.number, m.w, m.l);
-  std::signal(SIGINT, previous);
   model.reset_after_job();
   display.finish();
 
@@ -288,7 +291,7 @@ int run_generate(const GenerateOptions& o) {
       return 0;
     case JobStatus::Aborted:
       std::cout << "Map generation aborted\n" << result.time_text << "\n";
-      return 1;
+      return signals.received() != 0 ? StopSignals::exit_code_for(signals.received()) : 1;
     case JobStatus::Failed:
       std::cerr << "Error: " << result.error << "\n" << "Map generation failed\n" << result.time_text << "\n";
       return 1;

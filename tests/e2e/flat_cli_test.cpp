@@ -170,7 +170,7 @@ TEST(StopCliTest, InterruptAbortsAndRemovesTheMap) {
       "(" + command + ") & pid=$!; for i in $(seq 1 600); do ls " + testing::shell_quote((dir / "Big/.ardoven-staging/region").string()) +
       "/*.mcr >/dev/null 2>&1 && break; sleep 0.1; done; kill -INT $pid; wait $pid; echo exit=$?");
   EXPECT_NE(r.output.find("Map generation aborted"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("exit=1"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("exit=130"), std::string::npos) << r.output;  // 128 + SIGINT
   EXPECT_FALSE(std::filesystem::exists(dir / "Big")) << r.output;
   std::filesystem::remove_all(dir);
 }

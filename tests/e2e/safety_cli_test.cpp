@@ -87,5 +87,69 @@ TEST(LockCliTest, ASecondJobOnALockedMapIsRefused) {
   std::filesystem::remove_all(dir);
 }
 
+bool holds_temporary_files(const std::filesystem::path& map) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(map)) {
+    const std::string name = e.path().filename().string();
+    if (name == ".ardoven-staging" || (name.front() == '.' && name.ends_with(".tmp"))) return true;
+  }
+  return false;
+}
+
+TEST(SignalCliTest, TermAndHangUpStopTheJobAndLeaveNothingOfIt) {
+  const auto dir = fresh_temp_folder("term");
+  for (int sig : {SIGTERM, SIGHUP}) {
+    RunningJob job(dir, "Big");
+    ASSERT_TRUE(job.wait_for_first_region()) << job.child.output();
+    job.child.signal(sig);
+    EXPECT_EQ(job.child.wait(), 128 + sig) << job.child.output();
+    EXPECT_NE(job.child.output().find("Map generation aborted"), std::string::npos) << job.child.output();
+    EXPECT_FALSE(std::filesystem::exists(job.map)) << job.child.output();
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SignalCliTest, TermDuringAnOverwriteLeavesTheOldMapByteIdentical) {
+  const auto dir = fresh_temp_folder("term-old");
+  ASSERT_EQ(cli("generate -q --size 6 --seed 9 --name Big " + shell_quote(dir.string())).exit_code, 0);
+  std::ofstream(dir / "Big" / "notes.txt") << "my notes";
+  const auto before = snapshot(dir / "Big");
+  RunningJob job(dir, "Big", {"--overwrite"});
+  ASSERT_TRUE(job.wait_for_first_region()) << job.child.output();
+  job.child.signal(SIGTERM);
+  EXPECT_EQ(job.child.wait(), 128 + SIGTERM) << job.child.output();
+  EXPECT_EQ(snapshot(dir / "Big"), before);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SignalCliTest, TheNextJobRemovesWhatAKilledJobLeft) {
+  const auto dir = fresh_temp_folder("killed");
+  {
+    RunningJob job(dir, "Big");
+    ASSERT_TRUE(job.wait_for_first_region()) << job.child.output();
+    job.child.signal(SIGKILL);  // nothing can clean up after this one
+    job.child.wait();
+  }
+  ASSERT_TRUE(holds_temporary_files(dir / "Big"));
+  const CommandResult r = cli("generate -q --size 6 --seed 1 --name Big " + shell_quote(dir.string()));
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_FALSE(holds_temporary_files(dir / "Big"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "Big" / "level.dat"));
+  std::filesystem::remove_all(dir);
+}
+
+// A file size limit makes the region writes fail as a full disk does.
+TEST(DiskFullCliTest, FailedOverwriteLeavesTheOldMapByteIdentical) {
+  const auto dir = fresh_temp_folder("full");
+  ASSERT_EQ(cli("generate -q --size 6 --seed 9 --name M " + shell_quote(dir.string())).exit_code, 0);
+  const auto before = snapshot(dir / "M");
+  const CommandResult r =
+      testing::run_command("ulimit -f 40; exec " + shell_quote(testing::cli_path().string()) +
+                           " generate -q --overwrite --size 64 --seed 3 --name M " + shell_quote(dir.string()));
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_NE(r.output.find("Map generation failed"), std::string::npos) << r.output;
+  EXPECT_EQ(snapshot(dir / "M"), before);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace ardoven
