@@ -117,6 +117,8 @@ AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
     }
     require(loader.load(s));
     seed_known = true;
+    // The file describes a map of its own name: regenerate that one.
+    if (!opened.summary.map_name.empty()) s.general.map_name = opened.summary.map_name;
   }
   GeneralSettings& g = s.general;
   if (!o.type.empty()) {
@@ -307,7 +309,8 @@ void add_generate_command(CLI::App& app) {
   cmd->add_option("FOLDER", o->folder, "Folder in which the map folder is made");
   cmd->add_option("--settings", o->settings_file, "Start from the settings of a settings.txt (options override)")
       ->check(CLI::ExistingFile);
-  cmd->add_option("--name", o->name, "Map name (folder and level name; default \"New map\")");
+  cmd->add_option("--name", o->name,
+                  "Map name (folder and level name; default \"New map\", or the name in the --settings file)");
   cmd->add_option("--type", o->type, "World type: flat, original, desert, planetoids, biospheres, tunnels");
   cmd->add_option("--width", o->width, "Map width in chunks, 6..1024, even (the length follows unless given)");
   cmd->add_option("--length", o->length, "Map length in chunks, 6..1024, even");

@@ -51,6 +51,30 @@ TEST(ExistingMapCliTest, AFolderWithOnlyRegionFilesIsRefusedWithoutOverwrite) {
   std::filesystem::remove_all(dir);
 }
 
+// The README's example: the settings file alone regenerates its own map.
+TEST(SettingsCliTest, SettingsFileRegeneratesTheMapOfItsName) {
+  const auto dir = fresh_temp_folder("regenerate");
+  ASSERT_EQ(cli("generate -q --size 8 --seed -5 --border wall --name Demo " + shell_quote(dir.string())).exit_code, 0);
+  std::map<std::string, std::string> regions;
+  for (const auto& [name, bytes] : snapshot(dir / "Demo"))
+    if (name.starts_with("region/")) regions[name] = bytes;
+  const auto settings = dir / "Demo" / "settings.txt";
+  const CommandResult r =
+      cli("generate -q --overwrite --settings " + shell_quote(settings.string()) + " " + shell_quote(dir.string()));
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "New map"));
+  std::map<std::string, std::string> again;
+  for (const auto& [name, bytes] : snapshot(dir / "Demo"))
+    if (name.starts_with("region/")) again[name] = bytes;
+  EXPECT_EQ(again, regions);
+  // Without --overwrite the map of that name is not touched.
+  const CommandResult refused =
+      cli("generate -q --settings " + shell_quote(settings.string()) + " " + shell_quote(dir.string()));
+  EXPECT_EQ(refused.exit_code, 2) << refused.output;
+  EXPECT_NE(refused.output.find("Map already exists"), std::string::npos) << refused.output;
+  std::filesystem::remove_all(dir);
+}
+
 // A big map in a child process, signalled once its first region file is
 // written.
 struct RunningJob {
