@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/progress_display.h"
+#include "cli/stop_signals.h"
 #include "core/job.h"
 #include "core/message_queue.h"
 #include "core/progress_model.h"
@@ -81,8 +82,6 @@ int lookup(const std::vector<std::pair<std::string, int>>& table, const std::str
   return -1;
 }
 
-std::atomic<bool> g_interrupted{false};
-extern "C" void on_interrupt(int) { g_interrupted.store(true); }
 
 class UsageError : public std::runtime_error {
  public:
@@ -118,6 +117,8 @@ AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
     }
     require(loader.load(s));
     seed_known = true;
+    // The file describes a map of its own name: regenerate that one.
+    if (!opened.summary.map_name.empty()) s.general.map_name = opened.summary.map_name;
   }
   GeneralSettings& g = s.general;
   if (!o.type.empty()) {
@@ -227,12 +228,11 @@ int run_generate(const GenerateOptions& o) {
   std::filesystem::path folder = std::filesystem::absolute(o.folder, ec);
   if (ec) folder = o.folder;
   const auto map_folder = map_folder_of(folder, s.general.map_name);
-  if (map_exists(map_folder)) {
-    if (!o.overwrite) {
-      std::cerr << "Error: Map already exists: " << map_folder.string() << " (use --overwrite to rewrite it)\n";
-      return 2;
-    }
-    remove_old_region_files(map_folder);
+  // A folder with level.dat, settings.txt or region files holds a map; the
+  // job replaces it only when the new map is complete.
+  if (map_exists(map_folder) && !o.overwrite) {
+    std::cerr << "Error: Map already exists: " << map_folder.string() << " (use --overwrite to rewrite it)\n";
+    return 2;
   }
 
   const auto structures = StructuresLibrary::load_beside_program();
@@ -242,10 +242,18 @@ int run_generate(const GenerateOptions& o) {
     std::cerr << "Error: " << error << "\n";
     return 2;
   }
+  request->overwrite_confirmed = o.overwrite;
+
+  // A file over the process's size limit then fails its write, and the job
+  // ends as failed and cleans up, instead of the program being killed.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   MessageQueue queue;
   ProgressModel model(s.level);
   ProgressDisplay display(model, !o.quiet && isatty(STDERR_FILENO) != 0);
+  // From here on a stop signal stops the job instead of ending the program
+  // with the job's files left behind.
+  StopSignals signals;
   std::unique_ptr<Job> job = Job::start(std::move(*request), queue, error);
   if (!job) {
     for (const auto& m : queue.drain()) model.handle(m.number, m.w, m.l);
@@ -254,8 +262,6 @@ int run_generate(const GenerateOptions& o) {
     return 1;
   }
 
-  g_interrupted.store(false);
-  auto previous = std::signal(SIGINT, on_interrupt);
   // The level waiter runs beside the message loop, as in the window.
   std::atomic<bool> finished{false};
   auto waiter = std::async(std::launch::async, [&job, &queue, &finished] {
@@ -267,7 +273,7 @@ int run_generate(const GenerateOptions& o) {
   bool stop_sent = false;
   while (!finished.load()) {
     queue.wait_for(std::chrono::milliseconds(100));
-    if (g_interrupted.load() && !stop_sent) {
+    if (signals.received() != 0 && !stop_sent) {
       job->request_stop();
       stop_sent = true;
       display.note("Termination done");
@@ -277,7 +283,6 @@ int run_generate(const GenerateOptions& o) {
   }
   const JobResult result = waiter.get();
   for (const auto& m : queue.drain()) model.handle(m.number, m.w, m.l);
-  std::signal(SIGINT, previous);
   model.reset_after_job();
   display.finish();
 
@@ -288,7 +293,7 @@ int run_generate(const GenerateOptions& o) {
       return 0;
     case JobStatus::Aborted:
       std::cout << "Map generation aborted\n" << result.time_text << "\n";
-      return 1;
+      return signals.received() != 0 ? StopSignals::exit_code_for(signals.received()) : 1;
     case JobStatus::Failed:
       std::cerr << "Error: " << result.error << "\n" << "Map generation failed\n" << result.time_text << "\n";
       return 1;
@@ -304,7 +309,8 @@ void add_generate_command(CLI::App& app) {
   cmd->add_option("FOLDER", o->folder, "Folder in which the map folder is made");
   cmd->add_option("--settings", o->settings_file, "Start from the settings of a settings.txt (options override)")
       ->check(CLI::ExistingFile);
-  cmd->add_option("--name", o->name, "Map name (folder and level name; default \"New map\")");
+  cmd->add_option("--name", o->name,
+                  "Map name (folder and level name; default \"New map\", or the name in the --settings file)");
   cmd->add_option("--type", o->type, "World type: flat, original, desert, planetoids, biospheres, tunnels");
   cmd->add_option("--width", o->width, "Map width in chunks, 6..1024, even (the length follows unless given)");
   cmd->add_option("--length", o->length, "Map length in chunks, 6..1024, even");

@@ -1,6 +1,6 @@
 #pragma once
 // A generation job: the starter (folders, settings report, worker thread)
-// and the waiter (level file, clean-up, elapsed time). Front ends create a
+// and the waiter (level file, swap into place, clean-up, elapsed time). Front ends create a
 // job, pass its messages on to their display, and call wait().
 #include <atomic>
 #include <cstdint>
@@ -9,8 +9,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/level_settings.h"
+#include "core/map_lock.h"
 #include "core/messages.h"
 #include "core/region_pipeline.h"
 #include "core/worker.h"
@@ -31,6 +33,10 @@ struct JobRequest {
   bool post_writing_region_first = false;  // starters that post 1330 (0, 0) before 1324 (0, 0)
   int threads = 1;
   std::string settings_report;  // the bytes of settings.txt
+  // The user confirmed rewriting the map at map_folder (map_exists() was
+  // true). Without it a job refuses a folder that holds a map. The old map
+  // stays whole until the new one is complete.
+  bool overwrite_confirmed = false;
 };
 
 enum class JobStatus { Complete, Aborted, Failed };
@@ -45,10 +51,12 @@ struct JobResult {
 
 class Job {
  public:
-  // Job start: posts the busy-state messages, makes the map and region
-  // folders, writes settings.txt and starts the worker thread. On failure
-  // nothing is started, `error` says why, and the caller leaves its busy
-  // state itself.
+  // Job start: posts the busy-state messages, makes the map folder and locks
+  // it for the whole job (a second job on the same map is refused at once),
+  // refuses an existing map unless the overwrite was confirmed, writes settings.txt
+  // into the hidden staging folder (see map_folder.h) and starts the worker
+  // thread, which writes its region files there too. On failure nothing is
+  // started, `error` says why, and the caller leaves its busy state itself.
   static std::unique_ptr<Job> start(JobRequest request, MessageSink& sink, std::string& error);
   ~Job();
 
@@ -56,8 +64,10 @@ class Job {
   void request_stop() { stop_.store(true); }
   bool stop_requested() const { return stop_.load(); }
 
-  // The level waiter: waits for the worker, writes level.dat for a complete
-  // job, removes what the job wrote after a stop or failure. Call once.
+  // The level waiter: waits for the worker; for a complete job writes
+  // level.dat and then replaces the old map's files with the new ones; after
+  // a stop or failure removes what the job wrote, leaving an old map exactly
+  // as it was. Call once.
   JobResult wait();
 
  private:
@@ -87,7 +97,10 @@ class Job {
   std::thread worker_;
   std::string worker_error_;
   bool worker_stopped_ = false;
-  bool settings_written_ = false;
+  bool finished_ = false;                             // wait() has run
+  MapLock lock_;                                      // held from start to the end of wait()
+  std::filesystem::path staging_;                     // where the new map is written
+  std::vector<std::filesystem::path> created_folders_;  // made by this job, deepest first
   std::int64_t start_ms_ = 0;
 };
 

@@ -290,8 +290,11 @@ std::string set_populate(AllSettings& s, int, std::string_view value) {
 }
 
 std::string set_weather_time(std::int32_t GeneralSettings::*member, AllSettings& s, std::string_view value) {
-  auto v = integer_in(value, 0, 99999999);
-  if (!v) return bad_value(value, "a whole number of seconds of at most 8 digits");
+  auto v = integer_in(value, 0, kSidMaxWeatherTime);
+  if (!v) {
+    return bad_value(value, "a whole number of seconds, at most " + std::to_string(kSidMaxWeatherTime) +
+                                " (the largest the settings file can keep)");
+  }
   s.general.*member = static_cast<std::int32_t>(*v);
   return "";
 }
@@ -312,10 +315,10 @@ const std::vector<Field>& fields() {
       {"map_features", Rec::Level, "set the option \"Generate structures\" (0/1)",
        boolean<G>(general_of, &G::map_features)},
       {"raining", Rec::Level, "raining (0/1)", boolean<G>(general_of, &G::raining)},
-      {"rain_time", Rec::Level, "seconds until rain starts or stops (up to 8 digits)",
+      {"rain_time", Rec::Level, "seconds until rain starts or stops, 0..1048575",
        [](AllSettings& s, int, std::string_view v) { return set_weather_time(&G::rain_time, s, v); }},
       {"thundering", Rec::Level, "thundering (0/1; only while raining)", boolean<G>(general_of, &G::thundering)},
-      {"thunder_time", Rec::Level, "seconds until thunder starts or stops (up to 8 digits)",
+      {"thunder_time", Rec::Level, "seconds until thunder starts or stops, 0..1048575",
        [](AllSettings& s, int, std::string_view v) { return set_weather_time(&G::thunder_time, s, v); }},
       {"xp_level", Rec::Level, "player's experience level, 0..100", integer<L>(level_of, &L::xp_level)},
       {"xp_progress", Rec::Level, "progress to the next level, 0 to below 1", decimal<L>(level_of, &L::xp_progress)},
@@ -341,10 +344,10 @@ const std::vector<Field>& fields() {
        choice<B>(border_of, &B::border_kind, {"Normal transition", "Wall", "Void", "Castle Wall"})},
       {"wall_block", Rec::Border, "wall material (id or name from the wall list)", block<B>(border_of, &B::wall_block)},
       {"wall_thickness", Rec::Border, "wall thickness in blocks, 1..16", integer<B>(border_of, &B::wall_thickness)},
-      {"wall_void_width", Rec::Border, "void behind the wall in chunks, 1..255",
+      {"wall_void_width", Rec::Border, "void behind the wall in chunks, 1..63",
        integer<B>(border_of, &B::wall_void_width)},
       {"wall_void", Rec::Border, "void behind the wall (0/1)", boolean<B>(border_of, &B::wall_void)},
-      {"void_width", Rec::Border, "width of the Void border in chunks, 1..255", integer<B>(border_of, &B::void_width)},
+      {"void_width", Rec::Border, "width of the Void border in chunks, 1..127", integer<B>(border_of, &B::void_width)},
       {"towers", Rec::Border, "castle wall: generate towers (0/1)", boolean<B>(border_of, &B::towers)},
       {"tower_type", Rec::Border, "castle wall: tower type, 0 Square",
        choice<B>(border_of, &B::tower_type, {"Square"})},
@@ -357,7 +360,7 @@ const std::vector<Field>& fields() {
       {"gate_type", Rec::Border, "castle wall: gates 0 Bars gate, 1 Razdvizhnie, 2 Doors",
        choice<B>(border_of, &B::gate_type, {"Bars gate", "Razdvizhnie", "Doors"})},
       {"castle_void", Rec::Border, "castle wall: void behind the wall (0/1)", boolean<B>(border_of, &B::castle_void)},
-      {"castle_void_width", Rec::Border, "castle wall: void width in chunks, 1..255",
+      {"castle_void_width", Rec::Border, "castle wall: void width in chunks, 1..127",
        integer<B>(border_of, &B::castle_void_width)},
       // Flat map.
       {"layers", Rec::Flat, "layers from the bottom: width:block[:data],... e.g. 1:7,60:1,3:3,1:2", set_layers},

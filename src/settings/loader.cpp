@@ -130,6 +130,16 @@ std::string border_type_text(int kind) {
   }
 }
 
+// The name after "Map name: " in the report below the SID, or "".
+std::string report_map_name(std::string_view rest) {
+  constexpr std::string_view kPrefix = "Map name: ";
+  std::string_view line;
+  while (!rest.empty() && next_line(rest, line, kLoadMaxLineBytes)) {
+    if (line.starts_with(kPrefix)) return std::string(line.substr(kPrefix.size()));
+  }
+  return "";
+}
+
 OpenResult refuse(const char* message) {
   OpenResult result;
   result.error = message;
@@ -410,6 +420,7 @@ OpenResult read_settings_text(std::string_view bytes, const VersionInfo& running
   s.version_colour = settings_version_colour(major, minor, release, running);
   s.needs_confirmation = s.settings_version == "0.0.0.0" || s.version_colour != VersionColour::Green;
   s.player_present = !r[kSidPlayer].empty();
+  s.map_name = report_map_name(rest);
   return result;
 }
 

@@ -53,6 +53,9 @@ struct SettingsSummary {
   bool player_present = false;
   std::int64_t seed = 0;
   std::string sid;  // the SID text as in the file
+  // The report's "Map name: " line: the name of the map the file describes
+  // ("" when the file has none), for regenerating that map.
+  std::string map_name;
   // Load must ask kLoadDevelopmentWarning / kLoadContinueQuestion first.
   bool needs_confirmation = false;
   std::string player_text() const { return player_present ? "Present" : "Not Present"; }

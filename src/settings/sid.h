@@ -31,6 +31,11 @@ inline constexpr int kSidMaxRecordBytes = 255;
 inline constexpr int kSidMaxFlatLayers = (kSidMaxRecordBytes * 8 - 5) / 20;
 // Most bytes of compressed village names one desert record holds.
 inline constexpr int kSidMaxVillageNameBytes = kSidMaxRecordBytes - 5;
+// Largest values the SID's fields keep (6, 7 and 20 bits); larger ones would
+// reload as other values, so the dialogs refuse them.
+inline constexpr int kSidMaxWallVoidWidth = 63;
+inline constexpr int kSidMaxVoidWidth = 127;        // void_width and castle_void_width
+inline constexpr int kSidMaxWeatherTime = 1048575;  // rain_time and thunder_time, seconds
 
 // Thrown by build_settings_sid when a record would not fit its length byte
 // (check_sid_limits tells beforehand).

@@ -261,7 +261,12 @@ std::string check_weather_time(std::string_view text, const char* what, std::int
   if (!all_digits(text) || text.size() > 8) {
     return std::string("Time until ") + what + " must be a whole number of seconds of at most 8 digits";
   }
-  *out = static_cast<std::int32_t>(*parse_integer(text));
+  const std::int64_t seconds = *parse_integer(text);
+  if (seconds > kSidMaxWeatherTime) {
+    return std::string("Time until ") + what + " must be at most " + std::to_string(kSidMaxWeatherTime) +
+           " seconds (the largest the settings file can keep)";
+  }
+  *out = static_cast<std::int32_t>(seconds);
   return "";
 }
 
@@ -740,13 +745,18 @@ CheckMessages check_border_input(const BorderInput& in, const BorderSettings& ch
   struct Field {
     const std::string* text;
     int min, max;
-    const char* message;
+    std::string message;
   };
+  // The void widths go no higher than the settings file keeps (6 bits for
+  // the wall's, 7 for the others), so that the file reproduces the map.
+  const std::string wall_void = std::to_string(kSidMaxWallVoidWidth);
+  const std::string void_max = std::to_string(kSidMaxVoidWidth);
   const Field fields[] = {
       {&in.wall_thickness, 1, 16, "Wall thickness must be between 1 and 16"},
-      {&in.void_width, 1, 255, "Void thickness must be between 1 and 255"},
-      {&in.wall_void_width, 1, 255, "Void thickness must be between 1 and 255"},
-      {&in.castle_void_width, 1, 255, "Void thickness behind a castle wall must be between 1 and 255"},
+      {&in.void_width, 1, kSidMaxVoidWidth, "Void thickness must be between 1 and " + void_max},
+      {&in.wall_void_width, 1, kSidMaxWallVoidWidth, "Void thickness must be between 1 and " + wall_void},
+      {&in.castle_void_width, 1, kSidMaxVoidWidth,
+       "Void thickness behind a castle wall must be between 1 and " + void_max},
   };
   std::int64_t v[4];
   for (int i = 0; i < 4; ++i) {

@@ -110,18 +110,4 @@ std::filesystem::path map_folder_of(const std::filesystem::path& folder, const s
   return folder / map_name;
 }
 
-bool map_exists(const std::filesystem::path& map_folder) {
-  std::error_code ec;
-  return std::filesystem::exists(map_folder / "level.dat", ec);
-}
-
-void remove_old_region_files(const std::filesystem::path& map_folder) {
-  std::error_code ec;
-  const auto region = map_folder / "region";
-  if (!std::filesystem::is_directory(region, ec)) return;
-  for (const auto& entry : std::filesystem::directory_iterator(region, ec)) {
-    if (entry.is_regular_file(ec) && entry.path().extension() == ".mcr") std::filesystem::remove(entry.path(), ec);
-  }
-}
-
 }  // namespace ardoven

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/job.h"
+#include "core/map_folder.h"  // map_exists(): ask before a job with overwrite_confirmed
 #include "settings/records.h"
 
 namespace ardoven {
@@ -29,9 +30,5 @@ std::optional<JobRequest> prepare_job(AllSettings& s, const std::filesystem::pat
 
 // folder/map name.
 std::filesystem::path map_folder_of(const std::filesystem::path& folder, const std::string& map_name);
-// Whether a map of that name exists (its level.dat does).
-bool map_exists(const std::filesystem::path& map_folder);
-// Before a confirmed rewrite: removes the old map's region files (*.mcr).
-void remove_old_region_files(const std::filesystem::path& map_folder);
 
 }  // namespace ardoven

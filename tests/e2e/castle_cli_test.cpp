@@ -73,7 +73,7 @@ TEST(CastleCliTest, BorderChecksRefuseBadCastleSettings) {
   const CommandResult width = cli("generate " + shell_quote(dir.string()) +
                                   " -q --type flat --size 20 --border castle --set castle_void_width=0");
   EXPECT_NE(width.exit_code, 0);
-  EXPECT_NE(width.output.find("Void thickness behind a castle wall must be between 1 and 255"), std::string::npos)
+  EXPECT_NE(width.output.find("Void thickness behind a castle wall must be between 1 and 127"), std::string::npos)
       << width.output;
   const CommandResult tunnels =
       cli("generate -q --type tunnels --size 20 --border castle " + shell_quote(dir.string()));

@@ -167,10 +167,10 @@ TEST(StopCliTest, InterruptAbortsAndRemovesTheMap) {
   // The program runs in the background; the shell sends it SIGINT once its
   // first region file has appeared, then reports its exit code.
   const testing::CommandResult r = testing::run_command(
-      "(" + command + ") & pid=$!; for i in $(seq 1 600); do ls " + testing::shell_quote((dir / "Big/region").string()) +
+      "(" + command + ") & pid=$!; for i in $(seq 1 600); do ls " + testing::shell_quote((dir / "Big/.ardoven-staging/region").string()) +
       "/*.mcr >/dev/null 2>&1 && break; sleep 0.1; done; kill -INT $pid; wait $pid; echo exit=$?");
   EXPECT_NE(r.output.find("Map generation aborted"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("exit=1"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("exit=130"), std::string::npos) << r.output;  // 128 + SIGINT
   EXPECT_FALSE(std::filesystem::exists(dir / "Big")) << r.output;
   std::filesystem::remove_all(dir);
 }

@@ -79,7 +79,7 @@ TEST(SetField, RefusalsLeaveTheSettingsUnchanged) {
       {7, "light_blocks", "89,1", "light blocks among"},
       {0, "seed", "9223372036854775808", "You have entered wrong SID."},
       {0, "map_name", "../x", "path separators"},
-      {0, "rain_time", "123456789", "at most 8 digits"},
+      {0, "rain_time", "1048576", "at most 1048575 (the largest the settings file can keep)"},
       {0, "border_kind", "4", "one of 0 Normal transition"},
   };
   for (const Case& c : cases) {
@@ -102,7 +102,9 @@ TEST(SetField, DialogRulesApplyAfterwards) {
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].text, "Planet density changed to minimum (5%)");
   ASSERT_EQ(set_field(s, 5, "castle_void_width", "0"), "");
-  EXPECT_EQ(first_error(check_all(s)), "Void thickness behind a castle wall must be between 1 and 255");
+  EXPECT_EQ(first_error(check_all(s)), "Void thickness behind a castle wall must be between 1 and 127");
+  ASSERT_EQ(set_field(s, 5, "castle_void_width", "128"), "");
+  EXPECT_EQ(first_error(check_all(s)), "Void thickness behind a castle wall must be between 1 and 127");
 }
 
 TEST(SetField, EveryFieldIsListedOncePerRecord) {

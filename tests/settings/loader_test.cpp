@@ -453,6 +453,7 @@ TEST(LoaderVersion, ColoursAndConfirmation) {
 TEST(LoaderSummary, Texts) {
   AllSettings s = settings_of_type(7);
   s.border = border_of_kind(3);
+  s.level.map_name = "Golden halls";
   OpenResult r = read_settings_text(report_of(s));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.summary.map_type, "Golden Tunnels");
@@ -460,12 +461,15 @@ TEST(LoaderSummary, Texts) {
   EXPECT_EQ(r.summary.feature_types, "None");
   EXPECT_EQ(r.summary.player_text(), "Present");
   EXPECT_EQ(r.summary.sid, build_settings_sid(s, kRelease));
+  // The name of the map the file describes, for regenerating it.
+  EXPECT_EQ(r.summary.map_name, "Golden halls");
   // A SID without a player record loads without touching the player.
   std::string body = body_of(s);
   std::string no_player = body.substr(0, body.find("0813"));
   OpenResult without = read_settings_text(file_with_body(no_player));
   ASSERT_TRUE(without.ok()) << without.error;
   EXPECT_EQ(without.summary.player_text(), "Not Present");
+  EXPECT_EQ(without.summary.map_name, "");  // no report below the SID
   AllSettings loaded;
   ASSERT_EQ(apply_settings(without.records, loaded), "");
   EXPECT_EQ(loaded.level.health, 20);

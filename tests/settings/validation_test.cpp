@@ -60,8 +60,41 @@ TEST(GeneralChecks, SidTimesAndWeather) {
   EXPECT_EQ(v.minutes, 0);
   in.rain_time = "123456789";
   EXPECT_NE(first_error(check_general(in, v)).find("at most 8 digits"), std::string::npos);
-  in.rain_time = "99999999";
-  EXPECT_FALSE(has_error(check_general(in, v)));
+}
+
+// The settings file keeps void widths in 6 or 7 bits and weather times in
+// 20: the largest value each keeps is accepted and reloads as itself, the
+// next one is refused with a message naming that largest value.
+TEST(SettingsFileLimits, EachLimitIsAcceptedAndTheNextValueRefused) {
+  struct Case {
+    const char* field;
+    int limit;
+    const char* refusal;
+  } cases[] = {
+      {"wall_void_width", 63, "Void thickness must be between 1 and 63"},
+      {"void_width", 127, "Void thickness must be between 1 and 127"},
+      {"castle_void_width", 127, "Void thickness behind a castle wall must be between 1 and 127"},
+      {"rain_time", 1048575, "Time until rain must be at most 1048575 seconds (the largest the settings file can keep)"},
+      {"thunder_time", 1048575,
+       "Time until thunder must be at most 1048575 seconds (the largest the settings file can keep)"},
+  };
+  for (const Case& c : cases) {
+    const std::string field = c.field;
+    for (int value : {c.limit, c.limit + 1}) {
+      BorderInput border = border_input_of(BorderSettings{});
+      GeneralInput general;
+      if (field == "wall_void_width") border.wall_void_width = std::to_string(value);
+      if (field == "void_width") border.void_width = std::to_string(value);
+      if (field == "castle_void_width") border.castle_void_width = std::to_string(value);
+      if (field == "rain_time") general.rain_time = std::to_string(value);
+      if (field == "thunder_time") general.thunder_time = std::to_string(value);
+      AllSettings s;
+      GeneralValues v;
+      std::string message = first_error(check_border_input(border, BorderSettings{}, s));
+      if (message.empty()) message = first_error(check_general(general, v));
+      EXPECT_EQ(message, value == c.limit ? "" : c.refusal) << c.field << " = " << value;
+    }
+  }
 }
 
 TEST(GeneralChecks, MapNames) {
@@ -311,11 +344,11 @@ TEST(BorderChecks, Table) {
     const char* message;
   } cases[] = {
       {{"17", "10", "10", "10"}, "Wall thickness must be between 1 and 16"},
-      {{"1", "0", "10", "10"}, "Void thickness must be between 1 and 255"},
-      {{"1", "10", "256", "10"}, "Void thickness must be between 1 and 255"},
-      {{"1", "10", "10", "0"}, "Void thickness behind a castle wall must be between 1 and 255"},
+      {{"1", "0", "10", "10"}, "Void thickness must be between 1 and 127"},
+      {{"1", "10", "0", "10"}, "Void thickness must be between 1 and 63"},
+      {{"1", "10", "10", "0"}, "Void thickness behind a castle wall must be between 1 and 127"},
       {{"", "10", "10", "10"}, "You have entered wrong number"},
-      {{"16", "255", "1", "255"}, ""},
+      {{"16", "127", "1", "127"}, ""},
   };
   for (const Case& c : cases) {
     AllSettings s;

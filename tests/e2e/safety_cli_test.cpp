@@ -1,0 +1,179 @@
+// End-to-end: nothing lost, nothing mixed. The real ardoven-cli runs as a
+// child process; an old map must survive every way a job can end early, and
+// two jobs never write one map.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "support/child_process.h"
+#include "support/run_command.h"
+
+namespace ardoven {
+namespace {
+
+using testing::cli;
+using testing::CommandResult;
+using testing::fresh_temp_folder;
+using testing::shell_quote;
+
+// Every file below `folder` (hidden ones too) with its bytes.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string rel = std::filesystem::relative(e.path(), folder).string();
+    if (e.is_directory()) {
+      files[rel + "/"] = "";
+    } else {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[rel] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return files;
+}
+
+TEST(ExistingMapCliTest, AFolderWithOnlyRegionFilesIsRefusedWithoutOverwrite) {
+  const auto dir = fresh_temp_folder("region-only");
+  const auto map = dir / "M";
+  std::filesystem::create_directories(map / "region");
+  std::ofstream(map / "region" / "r.5.5.mcr") << "a region of another map";
+  const auto before = snapshot(map);
+  const CommandResult r = cli("generate -q --size 6 --seed 1 --name M " + shell_quote(dir.string()));
+  EXPECT_EQ(r.exit_code, 2) << r.output;
+  EXPECT_NE(r.output.find("Map already exists"), std::string::npos) << r.output;
+  EXPECT_EQ(snapshot(map), before);
+  // Confirmed, the stale region file of the other map goes with the old map.
+  const CommandResult o = cli("generate -q --overwrite --size 6 --seed 1 --name M " + shell_quote(dir.string()));
+  ASSERT_EQ(o.exit_code, 0) << o.output;
+  EXPECT_FALSE(std::filesystem::exists(map / "region" / "r.5.5.mcr"));
+  EXPECT_TRUE(std::filesystem::exists(map / "region" / "r.0.0.mcr"));
+  EXPECT_TRUE(std::filesystem::exists(map / "level.dat"));
+  std::filesystem::remove_all(dir);
+}
+
+// The README's example: the settings file alone regenerates its own map.
+TEST(SettingsCliTest, SettingsFileRegeneratesTheMapOfItsName) {
+  const auto dir = fresh_temp_folder("regenerate");
+  ASSERT_EQ(cli("generate -q --size 8 --seed -5 --border wall --name Demo " + shell_quote(dir.string())).exit_code, 0);
+  std::map<std::string, std::string> regions;
+  for (const auto& [name, bytes] : snapshot(dir / "Demo"))
+    if (name.starts_with("region/")) regions[name] = bytes;
+  const auto settings = dir / "Demo" / "settings.txt";
+  const CommandResult r =
+      cli("generate -q --overwrite --settings " + shell_quote(settings.string()) + " " + shell_quote(dir.string()));
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "New map"));
+  std::map<std::string, std::string> again;
+  for (const auto& [name, bytes] : snapshot(dir / "Demo"))
+    if (name.starts_with("region/")) again[name] = bytes;
+  EXPECT_EQ(again, regions);
+  // Without --overwrite the map of that name is not touched.
+  const CommandResult refused =
+      cli("generate -q --settings " + shell_quote(settings.string()) + " " + shell_quote(dir.string()));
+  EXPECT_EQ(refused.exit_code, 2) << refused.output;
+  EXPECT_NE(refused.output.find("Map already exists"), std::string::npos) << refused.output;
+  std::filesystem::remove_all(dir);
+}
+
+// A big map in a child process, signalled once its first region file is
+// written.
+struct RunningJob {
+  std::filesystem::path map;
+  testing::ChildProcess child;
+  RunningJob(const std::filesystem::path& dir, const std::string& name, std::vector<std::string> extra = {})
+      : map(dir / name),
+        child(testing::cli_path(), args(dir, name, std::move(extra)),
+              dir.parent_path() / (dir.filename().string() + ".log")) {}
+  static std::vector<std::string> args(const std::filesystem::path& dir, const std::string& name,
+                                       std::vector<std::string> extra) {
+    std::vector<std::string> a = {"generate", "-q", "--size", "512", "--seed", "4", "--threads", "1", "--name", name};
+    a.insert(a.end(), extra.begin(), extra.end());
+    a.push_back(dir.string());
+    return a;
+  }
+  bool wait_for_first_region() const {
+    return testing::wait_until(
+        [this] { return testing::holds_file_ending(map / ".ardoven-staging" / "region", ".mcr"); });
+  }
+};
+
+TEST(LockCliTest, ASecondJobOnALockedMapIsRefused) {
+  const auto dir = fresh_temp_folder("lock");
+  RunningJob first(dir, "Big");
+  ASSERT_TRUE(first.wait_for_first_region()) << first.child.output();
+  const CommandResult second = cli("generate -q --overwrite --size 6 --seed 1 --name Big " + shell_quote(dir.string()));
+  EXPECT_EQ(second.exit_code, 1) << second.output;
+  EXPECT_NE(second.output.find("Another job is writing the map"), std::string::npos) << second.output;
+  EXPECT_TRUE(testing::holds_file_ending(first.map / ".ardoven-staging" / "region", ".mcr"));  // untouched
+  first.child.signal(SIGINT);
+  EXPECT_NE(first.child.wait(), 0);
+  EXPECT_FALSE(std::filesystem::exists(first.map)) << first.child.output();
+  std::filesystem::remove_all(dir);
+}
+
+bool holds_temporary_files(const std::filesystem::path& map) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(map)) {
+    const std::string name = e.path().filename().string();
+    if (name == ".ardoven-staging" || (name.front() == '.' && name.ends_with(".tmp"))) return true;
+  }
+  return false;
+}
+
+TEST(SignalCliTest, TermAndHangUpStopTheJobAndLeaveNothingOfIt) {
+  const auto dir = fresh_temp_folder("term");
+  for (int sig : {SIGTERM, SIGHUP}) {
+    RunningJob job(dir, "Big");
+    ASSERT_TRUE(job.wait_for_first_region()) << job.child.output();
+    job.child.signal(sig);
+    EXPECT_EQ(job.child.wait(), 128 + sig) << job.child.output();
+    EXPECT_NE(job.child.output().find("Map generation aborted"), std::string::npos) << job.child.output();
+    EXPECT_FALSE(std::filesystem::exists(job.map)) << job.child.output();
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SignalCliTest, TermDuringAnOverwriteLeavesTheOldMapByteIdentical) {
+  const auto dir = fresh_temp_folder("term-old");
+  ASSERT_EQ(cli("generate -q --size 6 --seed 9 --name Big " + shell_quote(dir.string())).exit_code, 0);
+  std::ofstream(dir / "Big" / "notes.txt") << "my notes";
+  const auto before = snapshot(dir / "Big");
+  RunningJob job(dir, "Big", {"--overwrite"});
+  ASSERT_TRUE(job.wait_for_first_region()) << job.child.output();
+  job.child.signal(SIGTERM);
+  EXPECT_EQ(job.child.wait(), 128 + SIGTERM) << job.child.output();
+  EXPECT_EQ(snapshot(dir / "Big"), before);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SignalCliTest, TheNextJobRemovesWhatAKilledJobLeft) {
+  const auto dir = fresh_temp_folder("killed");
+  {
+    RunningJob job(dir, "Big");
+    ASSERT_TRUE(job.wait_for_first_region()) << job.child.output();
+    job.child.signal(SIGKILL);  // nothing can clean up after this one
+    job.child.wait();
+  }
+  ASSERT_TRUE(holds_temporary_files(dir / "Big"));
+  const CommandResult r = cli("generate -q --size 6 --seed 1 --name Big " + shell_quote(dir.string()));
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_FALSE(holds_temporary_files(dir / "Big"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "Big" / "level.dat"));
+  std::filesystem::remove_all(dir);
+}
+
+// A file size limit makes the region writes fail as a full disk does.
+TEST(DiskFullCliTest, FailedOverwriteLeavesTheOldMapByteIdentical) {
+  const auto dir = fresh_temp_folder("full");
+  ASSERT_EQ(cli("generate -q --size 6 --seed 9 --name M " + shell_quote(dir.string())).exit_code, 0);
+  const auto before = snapshot(dir / "M");
+  const CommandResult r =
+      testing::run_command("ulimit -f 40; exec " + shell_quote(testing::cli_path().string()) +
+                           " generate -q --overwrite --size 64 --seed 3 --name M " + shell_quote(dir.string()));
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_NE(r.output.find("Map generation failed"), std::string::npos) << r.output;
+  EXPECT_EQ(snapshot(dir / "M"), before);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ardoven
