@@ -8,11 +8,15 @@ namespace ardoven {
 
 namespace {
 
+// The game's worlds end 30 million blocks out, about 60,000 regions; larger
+// numbers are not region positions (and would overflow block coordinates).
+constexpr int kMaxRegion = 1'000'000;
+
 // A decimal integer with an optional leading minus, nothing else.
 bool parse_int(std::string_view s, int& v) {
   if (s.empty() || s == "-") return false;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() && s.front() != '+';
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && s.front() != '+' && v >= -kMaxRegion && v <= kMaxRegion;
 }
 
 }  // namespace
