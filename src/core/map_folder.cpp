@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <fstream>
 #include <tuple>
 
 namespace ardoven {
@@ -48,6 +50,18 @@ std::vector<RegionFileRef> list_region_files(const std::filesystem::path& map_fo
   std::sort(files.begin(), files.end(),
             [](const RegionFileRef& a, const RegionFileRef& b) { return std::tie(a.rz, a.rx) < std::tie(b.rz, b.rx); });
   return files;
+}
+
+std::vector<std::pair<int, int>> region_chunk_positions(const RegionFileRef& file) {
+  std::vector<std::pair<int, int>> out;
+  std::ifstream in(file.path, std::ios::binary);
+  std::uint8_t table[4096];
+  if (!in.read(reinterpret_cast<char*>(table), sizeof table)) return out;
+  for (int i = 0; i < 1024; ++i) {
+    if (table[4 * i] == 0 && table[4 * i + 1] == 0 && table[4 * i + 2] == 0 && table[4 * i + 3] == 0) continue;
+    out.emplace_back(file.rx * 32 + i % 32, file.rz * 32 + i / 32);
+  }
+  return out;
 }
 
 }  // namespace ardoven

@@ -21,4 +21,9 @@ std::optional<std::pair<int, int>> parse_region_file_name(std::string_view name)
 // folder has none (or no region folder).
 std::vector<RegionFileRef> list_region_files(const std::filesystem::path& map_folder);
 
+// The map positions of the chunks a region file's location table lists,
+// read from its first 4 KiB alone (nothing is checked; RegionReader does
+// that). Empty when the file is shorter than the table.
+std::vector<std::pair<int, int>> region_chunk_positions(const RegionFileRef& file);
+
 }  // namespace ardoven

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -132,19 +131,6 @@ void finish(const Layout& layout, const RenderOptions& o, std::vector<std::uint8
   }
 }
 
-// Reads the location tables only: where the chunks are, before any is drawn.
-std::vector<std::pair<int, int>> chunk_positions(const RegionFileRef& file) {
-  std::vector<std::pair<int, int>> out;
-  std::ifstream in(file.path, std::ios::binary);
-  std::uint8_t table[4096];
-  if (!in.read(reinterpret_cast<char*>(table), sizeof table)) return out;
-  for (int i = 0; i < 1024; ++i) {
-    if (table[4 * i] == 0 && table[4 * i + 1] == 0 && table[4 * i + 2] == 0 && table[4 * i + 3] == 0) continue;
-    out.emplace_back(file.rx * kRegionSide + i % 32, file.rz * kRegionSide + i / 32);
-  }
-  return out;
-}
-
 class Renderer {
  public:
   Renderer(std::vector<RegionFileRef> files, const Layout& layout, const RenderOptions& o, MapPicture& picture,
@@ -247,7 +233,7 @@ MapPicture render_map(const std::filesystem::path& map_folder, const RenderOptio
   layout.cx_min = layout.cz_min = std::numeric_limits<int>::max();
   std::int64_t total = 0;
   for (const auto& f : files) {
-    for (const auto& [cx, cz] : chunk_positions(f)) {
+    for (const auto& [cx, cz] : region_chunk_positions(f)) {
       layout.cx_min = std::min(layout.cx_min, cx), cx_max = std::max(cx_max, cx);
       layout.cz_min = std::min(layout.cz_min, cz), cz_max = std::max(cz_max, cz);
       ++total;
