@@ -35,5 +35,10 @@ if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   mkdir -p "$root/build-fuzz/corpus"
   "$root/build-fuzz/fuzz/settings_loader_fuzz" -max_total_time=60 -rss_limit_mb=1024 \
     "$root/build-fuzz/corpus" "$root/fuzz/corpus"
+  echo "== fuzzing the map readers (bounded)"
+  cmake --build "$root/build-fuzz" -j"$jobs" --target map_reader_fuzz
+  mkdir -p "$root/build-fuzz/map_corpus"
+  "$root/build-fuzz/fuzz/map_reader_fuzz" -max_total_time=30 -rss_limit_mb=1024 \
+    "$root/build-fuzz/map_corpus" "$root/fuzz/map_corpus"
 fi
 echo "== all tests passed"

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/map_info.h"
 #include "settings/loader.h"
 
 namespace ardoven::cli {
@@ -18,32 +19,42 @@ const char* colour_name(VersionColour c) {
   }
 }
 
-int run_info(const std::string& file) {
+}  // namespace
+
+int print_settings_summary(const std::string& file, std::ostream& out, std::ostream& err) {
   const OpenResult r = read_settings_file(file);
   if (!r.ok()) {
-    std::cerr << "Error: " << r.error << "\n";
+    err << "Error: " << r.error << "\n";
     return 1;
   }
   const SettingsSummary& s = r.summary;
-  std::cout << "File path: " << file << "\n"
-            << "Settings SID: " << s.sid << "\n"
-            << "Map SID: " << s.seed << "\n"
-            << "Map type: " << s.map_type << "\n"
-            << "Border type: " << s.border_type << "\n"
-            << "Feature types: " << s.feature_types << "\n"
-            << "Map width: " << s.map_width << "\n"
-            << "Map length: " << s.map_length << "\n"
-            << "Settings version: " << s.settings_version << colour_name(s.version_colour) << "\n"
-            << "Player settings: " << s.player_text() << "\n";
+  out << "File path: " << file << "\n"
+      << "Settings SID: " << s.sid << "\n"
+      << "Map SID: " << s.seed << "\n"
+      << "Map type: " << s.map_type << "\n"
+      << "Border type: " << s.border_type << "\n"
+      << "Feature types: " << s.feature_types << "\n"
+      << "Map width: " << s.map_width << "\n"
+      << "Map length: " << s.map_length << "\n"
+      << "Settings version: " << s.settings_version << colour_name(s.version_colour) << "\n"
+      << "Player settings: " << s.player_text() << "\n";
   return 0;
+}
+
+namespace {
+
+int run_info(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return show_map_info(path, std::cout, std::cerr);
+  return print_settings_summary(path, std::cout, std::cerr);
 }
 
 }  // namespace
 
 void add_info_command(CLI::App& app) {
-  auto* cmd = app.add_subcommand("info", "Show what a settings file holds (as the load window does)");
+  auto* cmd = app.add_subcommand("info", "Show what a settings file or a map folder holds");
   auto file = std::make_shared<std::string>();
-  cmd->add_option("FILE", *file, "settings.txt of a map")->required();
+  cmd->add_option("FILE", *file, "settings.txt of a map, or a map folder")->required();
   cmd->callback([file] { throw CLI::RuntimeError(run_info(*file)); });
 }
 

@@ -6,6 +6,7 @@
 #include "cli/biomes_command.h"
 #include "cli/generate_command.h"
 #include "cli/info_command.h"
+#include "cli/render_command.h"
 #include "settings/version_info.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   ardoven::cli::add_generate_command(app);
   ardoven::cli::add_info_command(app);
   ardoven::cli::add_biomes_command(app);
+  ardoven::cli::add_render_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::RuntimeError& e) {

@@ -1,0 +1,26 @@
+#pragma once
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <string>
+
+#include "render/map_render.h"
+
+namespace ardoven::cli {
+
+struct RenderRequest {
+  std::filesystem::path map_folder;
+  std::filesystem::path png;  // empty: MAP_FOLDER/map.png
+  RenderOptions options;
+  bool quiet = false;
+};
+
+// Draws the picture with progress on the terminal and writes the PNG file.
+// 0 when written without damage, 1 when the map is damaged (the picture of
+// the rest is still written) or nothing could be written, 2 for a usage
+// error.
+int render_map_folder(const RenderRequest& request);
+
+// Adds "render MAP_FOLDER [--png FILE] [--scale 1|2|4] [--view top|height|cave] [--y LEVEL]".
+void add_render_command(CLI::App& app);
+
+}  // namespace ardoven::cli

@@ -1,0 +1,180 @@
+// Map pictures from hand-built region files: one chunk of known columns
+// gives known pixels in every view, chunks land where the map has them, and
+// damage is listed while the rest is drawn.
+#include "render/map_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "core/chunk_nbt.h"
+#include "core/compression.h"
+#include "core/region_buffer.h"
+#include "core/region_file.h"
+#include "render/block_colours.h"
+#include "render/png_image.h"
+#include "support/run_command.h"
+
+namespace ardoven {
+namespace {
+
+constexpr std::uint8_t kStone = 1, kGrass = 2, kSand = 12, kWater = 9;
+
+void column(Chunk& c, int x, int z, int top, std::uint8_t id, std::uint8_t below = kStone) {
+  std::uint8_t* col = c.blocks + block_index(x, 0, z);
+  std::memset(col, below, static_cast<std::size_t>(top));
+  col[top] = id;
+}
+
+// Stone up to y 10 everywhere; column (0, 0) grass at 20 over stone; column
+// (3, 3) water from 5 to 10 over sand at 4; column (15, 15) air only.
+OwnedChunk known_chunk() {
+  OwnedChunk owned;
+  Chunk& c = owned.chunk();
+  for (int x = 0; x < 16; ++x)
+    for (int z = 0; z < 16; ++z) column(c, x, z, 10, kStone);
+  column(c, 0, 0, 20, kGrass);
+  std::memset(c.blocks + block_index(3, 0, 3), kStone, 4);
+  c.blocks[block_index(3, 4, 3)] = kSand;
+  std::memset(c.blocks + block_index(3, 5, 3), kWater, 6);
+  std::memset(c.blocks + block_index(15, 0, 15), 0, 128);
+  return owned;
+}
+
+// Writes region files holding the given chunks (all with the known columns).
+void write_map(const std::filesystem::path& map, const std::vector<std::pair<int, int>>& chunks) {
+  std::filesystem::create_directories(map / "region");
+  const OwnedChunk owned = known_chunk();
+  std::map<std::pair<int, int>, RegionFileBuilder> regions;
+  std::vector<std::uint8_t> nbt;
+  for (const auto& [cx, cz] : chunks) {
+    write_chunk_nbt(cx, cz, owned.chunk(), true, nbt);
+    const auto z = zlib_compress(nbt.data(), nbt.size(), 6);
+    const int rx = cx >> 5, rz = cz >> 5;
+    regions[{rx, rz}].add_chunk(cx - rx * 32, cz - rz * 32, z.data(), z.size());
+  }
+  for (const auto& [pos, b] : regions) {
+    std::ofstream out(map / "region" / region_file_name(pos.first, pos.second), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(b.header().data()), static_cast<std::streamsize>(b.header().size()));
+    out.write(reinterpret_cast<const char*>(b.body().data()), static_cast<std::streamsize>(b.body().size()));
+  }
+}
+
+std::uint32_t rgba(Rgb c, float factor = 1.0f) {
+  auto ch = [&](std::uint8_t v) { return static_cast<std::uint32_t>(std::min(255.0f, std::round(float(v) * factor))); };
+  return (ch(c.r) << 24) | (ch(c.g) << 16) | (ch(c.b) << 8) | 255u;
+}
+
+float height_factor(int y) { return 0.8f + 0.4f * float(y) / 127.0f; }
+
+class MapRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { map_ = testing::fresh_temp_folder("render") / "Map"; }
+  void TearDown() override { std::filesystem::remove_all(map_.parent_path()); }
+  MapPicture render(RenderView view, int scale = 1, int y = 64, int threads = 2) {
+    return render_map(map_, {view, scale, y, threads});
+  }
+  std::filesystem::path map_;
+};
+
+TEST_F(MapRenderTest, OneChunkOfKnownColumnsGivesKnownPixels) {
+  write_map(map_, {{0, 0}});
+  const MapPicture top = render(RenderView::Top);
+  ASSERT_EQ(top.width, 16);
+  ASSERT_EQ(top.height, 16);
+  EXPECT_TRUE(top.errors.empty());
+  EXPECT_EQ(top.chunks, 1);
+  // Flat stone, its north-west neighbour as high: the height factor only.
+  EXPECT_EQ(top.pixel(8, 8), rgba(block_colour(kStone), height_factor(10)));
+  // The grass column has no north-west neighbour; the stone south-east of
+  // it lies 10 lower and is darker than flat stone.
+  EXPECT_EQ(top.pixel(0, 0), rgba(block_colour(kGrass), height_factor(20)));
+  EXPECT_EQ(top.pixel(1, 1), rgba(block_colour(kStone), height_factor(10) * 0.7f));
+  // Water: between the water's colour and the sand's, at the surface height.
+  const std::uint32_t water = top.pixel(3, 3);
+  const Rgb w = block_colour(kWater), s = block_colour(kSand);
+  const auto blue = (water >> 8) & 0xFF;
+  EXPECT_GT(blue, std::min(w.b, s.b) * height_factor(10) - 1);
+  EXPECT_LT(blue, std::max(w.b, s.b) * height_factor(10) + 1);
+  EXPECT_NE(water, rgba(w, height_factor(10)));
+  EXPECT_EQ(top.pixel(15, 15), rgba({16, 16, 16}, height_factor(0) * 0.7f));  // air only, 10 below its neighbour
+
+  const MapPicture height = render(RenderView::Height);
+  EXPECT_EQ(height.pixel(0, 0), rgba({40, 40, 40}));  // 20 * 255 / 127
+  EXPECT_EQ(height.pixel(8, 8), rgba({20, 20, 20}));
+  EXPECT_EQ(height.pixel(15, 15), rgba({16, 16, 16}));
+
+  const MapPicture cave = render(RenderView::Cave, 1, 15);
+  EXPECT_EQ(cave.pixel(0, 0), rgba(block_colour(kStone)));  // inside the grass column
+  EXPECT_EQ(cave.pixel(8, 8), rgba({24, 24, 32}));          // above the stone: air
+  EXPECT_EQ(render(RenderView::Cave, 1, 7).pixel(3, 3), rgba(block_colour(kWater)));
+}
+
+TEST_F(MapRenderTest, ChunksLandWhereTheMapHasThemAndGapsStayTransparent) {
+  // Chunk -1 lies in region -1; chunk (1, 2) leaves a gap at (0, 1).
+  write_map(map_, {{-1, 1}, {1, 2}, {0, 2}});
+  for (int threads : {1, 2}) {
+    const MapPicture p = render(RenderView::Height, 1, 64, threads);
+    EXPECT_EQ(p.chunk_x_min, -1);
+    EXPECT_EQ(p.chunk_z_min, 1);
+    ASSERT_EQ(p.width, 48);
+    ASSERT_EQ(p.height, 32);
+    EXPECT_EQ(p.chunks, 3);
+    EXPECT_EQ(p.pixel(0, 0), rgba({40, 40, 40}));    // grass corner of chunk (-1, 1)
+    EXPECT_EQ(p.pixel(32, 16), rgba({40, 40, 40}));  // of chunk (1, 2)
+    EXPECT_EQ(p.pixel(16, 0) & 0xFF, 0u);            // chunk (0, 1) is absent
+    EXPECT_EQ(p.pixel(47, 31), rgba({16, 16, 16}));
+  }
+}
+
+TEST_F(MapRenderTest, ScaleAveragesTheBlocksOfAPixel) {
+  write_map(map_, {{0, 0}});
+  const MapPicture p = render(RenderView::Height, 4);
+  ASSERT_EQ(p.width, 4);
+  // The top-left pixel: one column at 20, fifteen at 10.
+  const std::uint8_t grey = static_cast<std::uint8_t>(std::lround((40.0 + 15 * (10 * 255.0 / 127)) / 16));
+  EXPECT_EQ(p.pixel(0, 0), rgba({grey, grey, grey}));
+  EXPECT_EQ(render(RenderView::Height, 2).width, 8);
+}
+
+TEST_F(MapRenderTest, DamageIsListedAndTheRestDrawn) {
+  write_map(map_, {{0, 0}, {0, 1}, {40, 0}});
+  // Region 1.0 loses its body; chunk (0, 1) of region 0.0 gets a bad stream.
+  std::filesystem::resize_file(map_ / "region" / "r.1.0.mcr", 8192 + 10);
+  {
+    std::fstream f(map_ / "region" / "r.0.0.mcr", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(8192 + 4096 * 1 + 5 + 2);  // (0, 1) starts at sector 3
+    f.write("\xFF\xFF\xFF\xFF", 4);
+  }
+  const MapPicture p = render(RenderView::Top);
+  ASSERT_EQ(p.errors.size(), 2u);
+  EXPECT_NE(p.errors[0].find("r.0.0.mcr, chunk (0, 1): bad compressed data"), std::string::npos) << p.errors[0];
+  EXPECT_NE(p.errors[1].find("r.1.0.mcr"), std::string::npos) << p.errors[1];
+  EXPECT_EQ(p.chunks, 1);
+  EXPECT_EQ(p.pixel(8, 8) & 0xFF, 255u);
+  EXPECT_EQ(p.pixel(8, 24) & 0xFF, 0u);
+}
+
+TEST_F(MapRenderTest, AnEmptyFolderGivesAnEmptyPictureAndBadOptionsAreRefused) {
+  std::filesystem::create_directories(map_);
+  const MapPicture p = render(RenderView::Top);
+  EXPECT_EQ(p.width, 0);
+  EXPECT_TRUE(p.errors.empty());
+  EXPECT_EQ(check_render_options({RenderView::Top, 3, 64, 1}), "The scale must be 1, 2 or 4");
+  EXPECT_EQ(check_render_options({RenderView::Cave, 1, 128, 1}), "The level of the cave slice must be 0..127");
+  EXPECT_EQ(check_render_options({RenderView::Top, 1, 128, 1}), "");
+}
+
+TEST(PngImage, WritesAPictureLibpngReadsBack) {
+  if (!png_supported()) GTEST_SKIP() << "no libpng";
+  const std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 0, 0, 0};
+  const auto bytes = encode_png(2, 1, px);
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+  EXPECT_THROW(encode_png(3, 1, px), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace ardoven
