@@ -42,6 +42,19 @@ void rewrite_tunnels_border(BorderSettings& b) {
   }
 }
 
+Ellipsoid spawn_patch_of(const Ellipsoid& joint) {
+  Ellipsoid patch;
+  patch.x = joint.x;
+  patch.y = joint.y - joint.radius_y;
+  patch.z = joint.z;
+  patch.fill_block = kPatchGrass;
+  patch.radius_x = patch.radius_z = patch.radius_y = joint.radius_y + 5;
+  if (patch.y - patch.radius_y < 2) patch.radius_y = patch.y - 2;
+  if (patch.radius_y < 1) patch.radius_y = 1;
+  patch.chunks = sphere_chunk_box(patch);
+  return patch;
+}
+
 namespace {
 
 std::uint64_t chunk_key(int cx, int cz) {
@@ -173,18 +186,7 @@ class TunnelsWorker final : public WorldWorker {
       const Ellipsoid& j = dry ? *dry : plan_.joints.front();
       const int y = j.y - j.radius_y;
       if (dry != nullptr) {
-        Ellipsoid patch;
-        patch.x = j.x;
-        patch.y = y;
-        patch.z = j.z;
-        patch.fill_block = kPatchGrass;
-        patch.radius_x = patch.radius_z = patch.radius_y = j.radius_y + 5;
-        if (y - patch.radius_y < 2) patch.radius_y = y - 2;
-        // A joint reaching down to y 2 or below would leave no height: the
-        // patch keeps one layer, so it counts as sized and nothing divides
-        // by 0.
-        if (patch.radius_y < 1) patch.radius_y = 1;
-        patch.chunks = sphere_chunk_box(patch);
+        const Ellipsoid patch = spawn_patch_of(j);
         patches_.push_back(patch);
       }
       ctx.post(kMsgSpawn, 1, j.x);
