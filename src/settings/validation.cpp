@@ -618,6 +618,8 @@ CheckMessages check_tunnels_input(const TunnelsInput& in, TunnelsSettings& t) {
     if (*parsed < fields[i].min || *parsed > fields[i].max) return error(fields[i].message);
     v[i] = *parsed;
   }
+  // A radius is drawn below maximum - minimum, which must not be negative.
+  if (v[0] > v[2] || v[1] > v[3]) return error("Minimum tunnel radius must not be greater than maximum radius");
   if (!in.skyholes && !in.light_sources) {
     return error("You must use the generation of light sourse or skyholes,\r\nor the tunnels will be pitch black.");
   }

@@ -8,6 +8,7 @@
 #include "settings/version_info.h"
 #include "worlds/flat/flat.h"
 #include "worlds/planetoids/planetoids.h"
+#include "worlds/tunnels/tunnels.h"
 #include "worlds/flat/structures_library.h"
 
 namespace ardoven {
@@ -17,6 +18,7 @@ bool world_type_available(int world_type) {
     case WorldType::Flat:
     case WorldType::Original:
     case WorldType::Planetoids:
+    case WorldType::Tunnels:
       return true;
     default:
       return false;
@@ -38,11 +40,13 @@ std::int64_t initial_spawn_y(const AllSettings& s) {
 
 namespace {
 
-std::unique_ptr<WorldWorker> make_worker(const AllSettings& s, const StructuresLibrary* structures) {
+// Not const: the tunnels worker rewrites the border record when it starts.
+std::unique_ptr<WorldWorker> make_worker(AllSettings& s, const StructuresLibrary* structures) {
   switch (static_cast<WorldType>(s.world_type)) {
     case WorldType::Flat: return make_flat_worker(s.flat, s.border, structures);
     case WorldType::Original: return make_original_worker(s.original, s.border);
     case WorldType::Planetoids: return make_planetoids_worker(s.planetoids, s.border);
+    case WorldType::Tunnels: return make_tunnels_worker(s.tunnels, s.border);
     default: return nullptr;
   }
 }

@@ -261,9 +261,22 @@ TEST(TunnelsChecks, Table) {
       {[](TunnelsInput& t) { t.light_sources = t.skyholes = false; },
        "You must use the generation of light sourse or skyholes,\r\nor the tunnels will be pitch black."},
       {[](TunnelsInput& t) { t.tunnel_density = ""; }, "You have entered wrong number"},
+      // A minimum above its maximum is refused (a radius is drawn below
+      // maximum - minimum).
       {[](TunnelsInput& t) {
          t.min_radius_h = "20";
          t.max_radius_h = "10";
+       },
+       "Minimum tunnel radius must not be greater than maximum radius"},
+      {[](TunnelsInput& t) {
+         t.round_tunnels = false;
+         t.min_radius_v = "12";
+         t.max_radius_v = "11";
+       },
+       "Minimum tunnel radius must not be greater than maximum radius"},
+      {[](TunnelsInput& t) {
+         t.min_radius_h = "15";
+         t.max_radius_h = "15";
        },
        ""},
   };

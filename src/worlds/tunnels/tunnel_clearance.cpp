@@ -1,0 +1,230 @@
+#include "worlds/tunnels/tunnel_clearance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/region_buffer.h"
+#include "worlds/tunnels/wide_int.h"
+
+namespace ardoven {
+
+namespace {
+
+using Wide = WideInt;
+
+// A segment seen as samples along one axis: the sample at integer w has the
+// coordinates num[k] / den (den = the segment's extent along the axis).
+struct Sampled {
+  std::int64_t start[3];
+  std::int64_t delta[3];
+  int axis;  // 0 x, 2 z
+  std::int64_t w_min, w_max;
+
+  Sampled(const TunnelSegment& s, SampleAxis a)
+      : start{s.start_x, s.start_y, s.start_z}, delta{s.dx(), s.dy(), s.dz()}, axis(a == SampleAxis::X ? 0 : 2) {
+    w_min = std::min(start[axis], start[axis] + delta[axis]);
+    w_max = std::max(start[axis], start[axis] + delta[axis]);
+  }
+  std::int64_t den() const { return delta[axis]; }
+  std::int64_t num(int k, std::int64_t w) const { return start[k] * delta[axis] + (w - start[axis]) * delta[k]; }
+  long double coord(int k, std::int64_t w) const {
+    return static_cast<long double>(start[k]) +
+           static_cast<long double>(w - start[axis]) * delta[k] / static_cast<long double>(delta[axis]);
+  }
+  // Integer part (floor) of coordinate k at sample w.
+  std::int64_t floor_coord(int k, std::int64_t w) const {
+    const std::int64_t n = num(k, w);
+    const std::int64_t d = den();
+    const std::int64_t q = n / d;
+    return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
+  }
+};
+
+// Squared distance of sample w of t and sample u of s below threshold^2,
+// decided on integers.
+bool close(const Sampled& t, std::int64_t w, const Sampled& s, std::int64_t u, int threshold) {
+  const Wide dt = t.den();
+  const Wide ds = s.den();
+  Wide sum = 0;
+  for (int k = 0; k < 3; ++k) {
+    const Wide diff = Wide{t.num(k, w)} * ds - Wide{s.num(k, u)} * dt;
+    sum += diff * diff;
+  }
+  const Wide scale = dt * ds;
+  return sum < Wide{threshold} * threshold * scale * scale;
+}
+
+SampleAxis axis_of(const TunnelSegment& s) { return main_axis(s); }
+
+}  // namespace
+
+SampleAxis main_axis(const TunnelSegment& s) {
+  return std::llabs(s.dx()) < std::llabs(s.dz()) ? SampleAxis::Z : SampleAxis::X;
+}
+
+bool samples_closer_than_all_pairs(const TunnelSegment& t, SampleAxis t_axis, const TunnelSegment& s, int threshold) {
+  const Sampled a(t, t_axis);
+  const Sampled b(s, axis_of(s));
+  for (std::int64_t w = a.w_min; w <= a.w_max; ++w) {
+    for (std::int64_t u = b.w_min; u <= b.w_max; ++u) {
+      if (close(a, w, b, u, threshold)) return true;
+    }
+  }
+  return false;
+}
+
+bool samples_closer_than(const TunnelSegment& t, SampleAxis t_axis, const TunnelSegment& s, int threshold) {
+  const Sampled a(t, t_axis);
+  const Sampled b(s, axis_of(s));
+  // Only samples of t inside s's box widened by the threshold (and a block
+  // for rounding) can be close: narrow t's sample range axis by axis.
+  long double lo = static_cast<long double>(a.w_min);
+  long double hi = static_cast<long double>(a.w_max);
+  for (int k = 0; k < 3; ++k) {
+    const long double s_lo = static_cast<long double>(std::min(b.start[k], b.start[k] + b.delta[k])) - threshold - 1;
+    const long double s_hi = static_cast<long double>(std::max(b.start[k], b.start[k] + b.delta[k])) + threshold + 1;
+    if (a.delta[k] == 0) {
+      if (a.start[k] < s_lo || a.start[k] > s_hi) return false;
+      continue;
+    }
+    // coordinate k at w: start[k] + (w - start[axis]) * r
+    const long double r = static_cast<long double>(a.delta[k]) / static_cast<long double>(a.delta[a.axis]);
+    long double w1 = (s_lo - a.start[k]) / r + a.start[a.axis];
+    long double w2 = (s_hi - a.start[k]) / r + a.start[a.axis];
+    if (w1 > w2) std::swap(w1, w2);
+    lo = std::max(lo, w1 - 1);
+    hi = std::min(hi, w2 + 1);
+    if (lo > hi) return false;
+  }
+  const std::int64_t w_first = static_cast<std::int64_t>(std::floor(lo));
+  const std::int64_t w_last = static_cast<std::int64_t>(std::ceil(hi));
+
+  // Along s the squared distance to a fixed point is a convex quadratic in
+  // u, so its smallest value over the integer samples is at one of the two
+  // integers around the real minimum (clamped to the samples); a margin of
+  // one on each side covers the rounding of that minimum.
+  long double vv = 0;
+  for (int k = 0; k < 3; ++k) vv += static_cast<long double>(b.delta[k]) * b.delta[k];
+  const long double dm = static_cast<long double>(b.delta[b.axis]);
+  for (std::int64_t w = std::max(w_first, a.w_min); w <= std::min(w_last, a.w_max); ++w) {
+    long double proj = 0;
+    for (int k = 0; k < 3; ++k) proj += (a.coord(k, w) - static_cast<long double>(b.start[k])) * b.delta[k];
+    const long double u_star = static_cast<long double>(b.start[b.axis]) + proj / vv * dm;
+    const std::int64_t base = static_cast<std::int64_t>(
+        std::floor(std::clamp(u_star, static_cast<long double>(b.w_min) - 2, static_cast<long double>(b.w_max) + 2)));
+    std::int64_t last = b.w_min - 1;
+    for (std::int64_t u = base - 1; u <= base + 2; ++u) {
+      const std::int64_t c = std::clamp(u, b.w_min, b.w_max);
+      if (c == last) continue;
+      last = c;
+      if (close(a, w, b, c, threshold)) return true;
+    }
+  }
+  return false;
+}
+
+SegmentGrid::SegmentGrid(int half_x, int half_z) {
+  cells_x_ = 2 * (half_x / kCell + 2);
+  cells_z_ = 2 * (half_z / kCell + 2);
+  origin_x_ = (cells_x_ / 2) * kCell;
+  origin_z_ = (cells_z_ / 2) * kCell;
+  cells_.resize(static_cast<std::size_t>(cells_x_) * static_cast<std::size_t>(cells_z_));
+}
+
+int SegmentGrid::cell_x(std::int64_t x) const {
+  return static_cast<int>(std::clamp<std::int64_t>(
+      floor_div(static_cast<int>(std::clamp<std::int64_t>(x + origin_x_, -(1 << 30), 1 << 30)), kCell), 0,
+      cells_x_ - 1));
+}
+int SegmentGrid::cell_z(std::int64_t z) const {
+  return static_cast<int>(std::clamp<std::int64_t>(
+      floor_div(static_cast<int>(std::clamp<std::int64_t>(z + origin_z_, -(1 << 30), 1 << 30)), kCell), 0,
+      cells_z_ - 1));
+}
+
+void SegmentGrid::add(const std::vector<TunnelSegment>& list, int id) {
+  const TunnelSegment& s = list[static_cast<std::size_t>(id)];
+  largest_h_ = std::max(largest_h_, s.radius_h);
+  largest_max_ = std::max(largest_max_, s.max_radius());
+  const Sampled a(s, axis_of(s));
+  for (std::int64_t w = a.w_min; w <= a.w_max; ++w) {
+    std::vector<int>& c = cell(cell_x(a.floor_coord(0, w)), cell_z(a.floor_coord(2, w)));
+    if (c.empty() || c.back() != id) c.push_back(id);
+  }
+}
+
+bool SegmentGrid::visit_near(const TunnelSegment& t, SampleAxis t_axis, int reach, std::size_t list_size,
+                             const std::function<bool(int)>& visit) {
+  if (stamp_.size() < list_size) stamp_.resize(list_size, 0);
+  if (++generation_ == 0) {
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    generation_ = 1;
+  }
+  // A sample within `reach` of a point lies at most this many cells away
+  // (cells are clamped the same way on both sides, which never widens a gap).
+  const int span = (reach + kCell - 1) / kCell;
+  const Sampled a(t, t_axis);
+  int last_i = -1, last_j = -1;
+  for (std::int64_t w = a.w_min; w <= a.w_max; ++w) {
+    const int ci = cell_x(a.floor_coord(0, w));
+    const int cj = cell_z(a.floor_coord(2, w));
+    if (ci == last_i && cj == last_j) continue;
+    last_i = ci;
+    last_j = cj;
+    for (int i = std::max(0, ci - span); i <= std::min(cells_x_ - 1, ci + span); ++i) {
+      for (int j = std::max(0, cj - span); j <= std::min(cells_z_ - 1, cj + span); ++j) {
+        for (int id : cell(i, j)) {
+          if (stamp_[static_cast<std::size_t>(id)] == generation_) continue;
+          stamp_[static_cast<std::size_t>(id)] = generation_;
+          if (visit(id)) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+namespace {
+
+bool is_excluded(std::span<const int> excluded, int id) {
+  return std::find(excluded.begin(), excluded.end(), id) != excluded.end();
+}
+
+template <typename Threshold>
+bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded, SegmentGrid* grid,
+              SampleAxis t_axis, int reach_extra, Threshold threshold) {
+  if (list.size() <= 2) return false;
+  const TunnelSegment& t = list[static_cast<std::size_t>(index)];
+  auto test = [&](int id) {
+    if (id == index || is_excluded(excluded, id)) return false;
+    const TunnelSegment& s = list[static_cast<std::size_t>(id)];
+    return samples_closer_than(t, t_axis, s, threshold(s));
+  };
+  if (grid == nullptr) {
+    for (int id = 0; id < static_cast<int>(list.size()); ++id) {
+      if (test(id)) return true;
+    }
+    return false;
+  }
+  return grid->visit_near(t, t_axis, reach_extra, list.size(), test);
+}
+
+}  // namespace
+
+bool first_segment_collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded,
+                            SegmentGrid* grid) {
+  const TunnelSegment& t = list[static_cast<std::size_t>(index)];
+  const int reach = grid ? t.radius_h + grid->largest_radius_h() + 5 : 0;
+  return collides(list, index, excluded, grid, SampleAxis::X, reach,
+                  [&](const TunnelSegment& s) { return t.radius_h + s.radius_h + 5; });
+}
+
+bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded,
+                      SegmentGrid* grid) {
+  const TunnelSegment& t = list[static_cast<std::size_t>(index)];
+  const int reach = grid ? t.max_radius() + grid->largest_max_radius() + 15 : 0;
+  return collides(list, index, excluded, grid, main_axis(t), reach,
+                  [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; });
+}
+
+}  // namespace ardoven

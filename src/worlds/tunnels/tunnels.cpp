@@ -1,0 +1,317 @@
+#include "worlds/tunnels/tunnels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "borders/border.h"
+#include "worlds/plants/trees.h"
+#include "worlds/tunnels/tunnel_carving.h"
+#include "worlds/tunnels/tunnel_dressing.h"
+#include "worlds/tunnels/tunnel_flood.h"
+#include "worlds/tunnels/tunnel_geometry.h"
+#include "worlds/tunnels/tunnel_network.h"
+
+namespace ardoven {
+
+void rewrite_tunnels_border(BorderSettings& b) {
+  switch (static_cast<BorderKind>(b.border_kind)) {
+    case BorderKind::Wall:
+      if (b.wall_void == 0) {
+        b.wall_void = 1;
+        b.wall_void_width = 15;
+      } else {
+        b.wall_void_width = std::max<std::uint8_t>(b.wall_void_width, 15);
+      }
+      break;
+    case BorderKind::Void:
+      b.border_kind = static_cast<std::uint8_t>(BorderKind::Wall);
+      b.wall_block = 7;
+      b.wall_thickness = 1;
+      b.wall_void = 1;
+      b.wall_void_width = b.void_width >= 16 ? b.void_width : 15;
+      break;
+    default:
+      b.border_kind = static_cast<std::uint8_t>(BorderKind::Wall);
+      b.wall_block = 7;
+      b.wall_thickness = 1;
+      b.wall_void_width = 15;
+      b.wall_void = 1;
+      break;
+  }
+}
+
+Ellipsoid spawn_patch_of(const Ellipsoid& joint) {
+  Ellipsoid patch;
+  patch.x = joint.x;
+  patch.y = joint.y - joint.radius_y;
+  patch.z = joint.z;
+  patch.fill_block = kPatchGrass;
+  patch.radius_x = patch.radius_z = patch.radius_y = joint.radius_y + 5;
+  if (patch.y - patch.radius_y < 2) patch.radius_y = patch.y - 2;
+  if (patch.radius_y < 1) patch.radius_y = 1;
+  patch.chunks = sphere_chunk_box(patch);
+  return patch;
+}
+
+namespace {
+
+std::uint64_t chunk_key(int cx, int cz) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cz);
+}
+
+// Indices of list entries by the chunk they lie in, ascending per chunk.
+class ChunkSpots {
+ public:
+  void add(int cx, int cz, int id) { map_[chunk_key(cx, cz)].push_back(id); }
+  // Entries in chunks rx*32+lo .. rx*32+hi (and z), ascending.
+  void gather(int rx, int rz, int lo, int hi, std::vector<int>& out) const {
+    out.clear();
+    for (int cx = rx * 32 + lo; cx <= rx * 32 + hi; ++cx) {
+      for (int cz = rz * 32 + lo; cz <= rz * 32 + hi; ++cz) {
+        auto it = map_.find(chunk_key(cx, cz));
+        if (it != map_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+      }
+    }
+    std::sort(out.begin(), out.end());
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, std::vector<int>> map_;
+};
+
+class TunnelsWorker final : public WorldWorker {
+ public:
+  TunnelsWorker(const TunnelsSettings& s, BorderSettings& border) : s_(s), border_(border) {}
+
+  void run(JobContext& ctx, JobOutput& out) override {
+    rewrite_tunnels_border(border_);
+    ctx.post(kMsgGeneratingTunnels, 0, 0);
+    RegionBuffer buffer;
+    ctx.sysrand.seed(static_cast<std::uint32_t>(ctx.seed_low));
+    const PlanExtent extent{std::abs(ctx.rect.x_min) * 16, std::abs(ctx.rect.z_min) * 16,
+                            std::int64_t{ctx.rect.width()} * ctx.rect.length()};
+    plan_ = plan_tunnel_network(ctx, s_, extent);
+    if (s_.flooded_tunnels == 1) flood_network(plan_, buffer, ctx.sysrand);
+    place_spawn(ctx);
+    index_shapes();
+
+    ctx.widening = border_.widening();
+    count_and_widen(ctx);
+    ctx.post(kMsgBusy, 1, 0);
+    run_region_loop(ctx, *this, out, buffer);
+  }
+
+  void begin_region(JobContext&, RegionBuffer&, int, int, const InMapWindow&) override { region_skyholes_.clear(); }
+
+  void generate_chunk(JobContext& ctx, RegionBuffer& buf, int rx, int rz, int i, int j, bool repeated) override {
+    ctx.check_stop();
+    const int cx = rx * kRegionChunks + i - kBufferMargin;
+    const int cz = rz * kRegionChunks + j - kBufferMargin;
+    Chunk& chunk = buf.at(i, j);
+    fill_fresh(chunk.blocks);
+    apply_border(cx, cz, ctx.rect.width(), ctx.rect.length(), chunk, border_);
+    if (chunk.blocks[block_index(0, 0, 0)] == 0) return;  // a void chunk of the border
+    CarveOptions o;
+    o.skyhole_density = s_.skyhole_density;
+    o.light_density = s_.light_density;
+    o.skyholes = s_.skyholes == 1;
+    o.lights = s_.light_sources == 1;
+    o.repeated = repeated;
+    CarveLists lists{&seeds_, &patches_, &region_skyholes_, &lights_};
+    const std::size_t seeds_before = seeds_.size();
+    const std::size_t patches_before = patches_.size();
+    const std::size_t lights_before = lights_.entries().size();
+    if (auto it = segment_chunks_.find(chunk_key(cx, cz)); it != segment_chunks_.end()) {
+      carve_segments(cx, cz, chunk.blocks, plan_.segments, it->second, o, lists, ctx.sysrand);
+    }
+    const std::vector<int>* joints = nullptr;
+    if (auto it = joint_chunks_.find(chunk_key(cx, cz)); it != joint_chunks_.end()) joints = &it->second;
+    carve_ellipsoids(cx, cz, chunk.blocks, plan_.joints,
+                     joints ? std::span<const int>(*joints) : std::span<const int>(), o, &lights_, ctx.sysrand);
+    for (std::size_t k = seeds_before; k < seeds_.size(); ++k) {
+      seed_spots_.add(floor_div(seeds_[k].x, 16), floor_div(seeds_[k].z, 16), static_cast<int>(k));
+    }
+    for (std::size_t k = patches_before; k < patches_.size(); ++k) unsized_.push_back(static_cast<int>(k));
+    for (std::size_t k = lights_before; k < lights_.entries().size(); ++k) {
+      const BlockSpot& l = lights_.entries()[k];
+      light_spots_.add(floor_div(l.x, 16), floor_div(l.z, 16), static_cast<int>(k));
+    }
+  }
+
+  void before_lighting(JobContext& ctx, RegionBuffer& buf, int rx, int rz, const InMapWindow&) override {
+    const PlantSite site{buf, rx, rz};
+    merge_skyhole_spots(region_skyholes_, skyhole_spots_, ctx.sysrand);
+    seed_spots_.gather(rx, rz, -1, 32, ids_);
+    place_resources(site, seeds_, ids_, ore_records_, ctx.sysrand);
+    size_patches(site, patches_, unsized_, ctx.seed);
+    dress_region(ctx, buf, rx, rz);
+    plant_spot_ids(rx, rz);
+    for (int id : plant_ids_) plant(ctx, site, id);
+    light_spots_.gather(rx, rz, -2, 33, ids_);
+    place_lights(site, lights_.entries(), ids_);
+    dig_skyholes(site, skyhole_spots_);
+  }
+
+  bool has_after_lighting() const override { return true; }
+  void after_lighting(JobContext&, RegionBuffer& buf, int rx, int rz, const InMapWindow&) override {
+    const PlantSite site{buf, rx, rz};
+    for (int id : plant_ids_) {
+      const BlockSpot& p = plant_spots_[static_cast<std::size_t>(id)];
+      if (p.block == kPlantBrownMushroom || p.block == kPlantRedMushroom) place_mushroom(site, p.x, p.y, p.z, p.block);
+    }
+  }
+
+ private:
+  static void fill_fresh(std::uint8_t* blocks) {
+    for (int c = 0; c < 256; ++c) {
+      std::uint8_t* col = blocks + c * 128;
+      col[0] = 7;
+      col[1] = 10;
+      std::memset(col + 2, 1, 125);
+      col[127] = 7;
+    }
+  }
+
+  void place_spawn(JobContext& ctx) {
+    if (!plan_.joints.empty()) {
+      const Ellipsoid* dry = nullptr;
+      for (const Ellipsoid& j : plan_.joints) {
+        if (j.water_filled == 0) {
+          dry = &j;
+          break;
+        }
+      }
+      const Ellipsoid& j = dry ? *dry : plan_.joints.front();
+      const int y = j.y - j.radius_y;
+      if (dry != nullptr) {
+        const Ellipsoid patch = spawn_patch_of(j);
+        patches_.push_back(patch);
+      }
+      ctx.post(kMsgSpawn, 1, j.x);
+      ctx.post(kMsgSpawn, 2, y);
+      ctx.post(kMsgSpawn, 3, j.z);
+    }
+    spawn_.spawn_set = false;
+    spawn_.min_spawn_y = plan_.low_water_level;
+    spawn_.sink = &ctx.sink;
+    ctx.post(kMsgTunnelCounterEnd, 0, 0);
+  }
+
+  // Chunk lists of the segments (only chunks their tunnel or shell may
+  // reach: others would carve nothing and draw nothing) and of the joints.
+  void index_shapes() {
+    for (int id = 0; id < static_cast<int>(plan_.segments.size()); ++id) {
+      const TunnelSegment& s = plan_.segments[static_cast<std::size_t>(id)];
+      for (int cx = s.chunks.x_min; cx <= s.chunks.x_max; ++cx) {
+        for (int cz = s.chunks.z_min; cz <= s.chunks.z_max; ++cz) {
+          if (segment_may_touch_chunk(s, cx, cz)) segment_chunks_[chunk_key(cx, cz)].push_back(id);
+        }
+      }
+    }
+    for (int id = 0; id < static_cast<int>(plan_.joints.size()); ++id) {
+      const ChunkBox& b = plan_.joints[static_cast<std::size_t>(id)].chunks;
+      for (int cx = b.x_min; cx <= b.x_max; ++cx) {
+        for (int cz = b.z_min; cz <= b.z_max; ++cz) joint_chunks_[chunk_key(cx, cz)].push_back(id);
+      }
+    }
+  }
+
+  void dress_region(JobContext& ctx, RegionBuffer& buf, int rx, int rz) {
+    // The sized patches by buffer chunk, in list order.
+    for (auto& v : patch_chunks_) v.clear();
+    const int bx = rx * 32 - 2, bz = rz * 32 - 2;
+    for (int id = 0; id < static_cast<int>(patches_.size()); ++id) {
+      const Ellipsoid& p = patches_[static_cast<std::size_t>(id)];
+      if (p.radius_y == 0) continue;
+      const int i0 = std::max(p.chunks.x_min - bx, 0), i1 = std::min(p.chunks.x_max - bx, kBufferChunks - 1);
+      const int j0 = std::max(p.chunks.z_min - bz, 0), j1 = std::min(p.chunks.z_max - bz, kBufferChunks - 1);
+      for (int i = i0; i <= i1; ++i) {
+        for (int j = j0; j <= j1; ++j) patch_chunks_[static_cast<std::size_t>(i * kBufferChunks + j)].push_back(id);
+      }
+    }
+    for (int i = 0; i < kBufferChunks; ++i) {
+      for (int j = 0; j < kBufferChunks; ++j) {
+        const std::vector<int>& ids = patch_chunks_[static_cast<std::size_t>(i * kBufferChunks + j)];
+        if (ids.empty()) continue;
+        const std::size_t before = plant_spots_.size();
+        dress_chunk(bx + i, bz + j, buf.at(i, j).blocks, patches_, ids, plant_spots_, ctx.sysrand);
+        for (std::size_t k = before; k < plant_spots_.size(); ++k) {
+          const BlockSpot& p = plant_spots_[k];
+          plant_chunks_.add(floor_div(p.x, 16), floor_div(p.z, 16), static_cast<int>(k));
+        }
+      }
+    }
+  }
+
+  void plant_spot_ids(int rx, int rz) { plant_chunks_.gather(rx, rz, -2, 33, plant_ids_); }
+
+  void plant(JobContext& ctx, const PlantSite& site, int id) {
+    const BlockSpot p = plant_spots_[static_cast<std::size_t>(id)];
+    if (get_block(site.buffer, site.rx, site.rz, p.x, p.y, p.z) == 255) return;
+    const std::int64_t seed_low = static_cast<std::uint32_t>(ctx.seed_low);
+    switch (p.block) {
+      case kPlantOak:
+        plant_tree(site, p.x, p.y, p.z, ctx.seed + id, &spawn_, false);
+        break;
+      case kPlantTallGrass: {
+        if (s_.tall_grass != 1) break;
+        const int v = ctx.sysrand.random(1000);
+        if (get_block(site.buffer, site.rx, site.rz, p.x, p.y - 1, p.z) == 2) {
+          set_block_data(site.buffer, site.rx, site.rz, p.x, p.y, p.z, 31, v <= 2 ? 0 : v <= 7 ? 2 : 1);
+        }
+        break;
+      }
+      case kPlantCactus:
+        plant_cactus(site, p.x, p.y, p.z, seed_low + id);
+        break;
+      case kPlantPine:
+        plant_pine(site, p.x, p.y, p.z, seed_low + id);
+        break;
+      case kPlantSpruce:
+        plant_spruce(site, p.x, p.y, p.z, seed_low + id);
+        break;
+      case kPlantDandelion:
+      case kPlantRose: {
+        const std::uint8_t here = get_block(site.buffer, site.rx, site.rz, p.x, p.y, p.z);
+        if (get_block(site.buffer, site.rx, site.rz, p.x, p.y - 1, p.z) == 2 && (here == 0 || here == 31)) {
+          set_block(site.buffer, site.rx, site.rz, p.x, p.y, p.z, p.block == kPlantDandelion ? 37 : 38);
+        }
+        break;
+      }
+      default:
+        break;  // mushrooms come after lighting
+    }
+  }
+
+  const TunnelsSettings& s_;
+  BorderSettings& border_;
+  TunnelPlan plan_;
+  std::unordered_map<std::uint64_t, std::vector<int>> segment_chunks_;
+  std::unordered_map<std::uint64_t, std::vector<int>> joint_chunks_;
+  SpawnSearch spawn_;
+
+  std::vector<ResourceSeed> seeds_;
+  std::vector<OreRecord> ore_records_;
+  ChunkSpots seed_spots_;
+  std::vector<Ellipsoid> patches_;
+  std::vector<int> unsized_;
+  std::vector<std::vector<int>> patch_chunks_ = std::vector<std::vector<int>>(kBufferChunks * kBufferChunks);
+  LightList lights_;
+  ChunkSpots light_spots_;
+  std::vector<SkyholeSpot> region_skyholes_;
+  std::vector<SkyholeSpot> skyhole_spots_;
+  std::vector<BlockSpot> plant_spots_;
+  ChunkSpots plant_chunks_;
+  std::vector<int> plant_ids_;
+  std::vector<int> ids_;
+};
+
+}  // namespace
+
+std::unique_ptr<WorldWorker> make_tunnels_worker(const TunnelsSettings& settings, BorderSettings& border) {
+  return std::make_unique<TunnelsWorker>(settings, border);
+}
+
+}  // namespace ardoven
