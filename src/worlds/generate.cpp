@@ -8,6 +8,7 @@
 #include "settings/version_info.h"
 #include "worlds/flat/flat.h"
 #include "worlds/planetoids/planetoids.h"
+#include "worlds/desert/desert.h"
 #include "worlds/flat/structures_library.h"
 
 namespace ardoven {
@@ -17,6 +18,7 @@ bool world_type_available(int world_type) {
     case WorldType::Flat:
     case WorldType::Original:
     case WorldType::Planetoids:
+    case WorldType::Desert:
       return true;
     default:
       return false;
@@ -43,6 +45,7 @@ std::unique_ptr<WorldWorker> make_worker(const AllSettings& s, const StructuresL
     case WorldType::Flat: return make_flat_worker(s.flat, s.border, structures);
     case WorldType::Original: return make_original_worker(s.original, s.border);
     case WorldType::Planetoids: return make_planetoids_worker(s.planetoids, s.border);
+    case WorldType::Desert: return make_desert_worker(s.desert, s.border);
     default: return nullptr;
   }
 }
