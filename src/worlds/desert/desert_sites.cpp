@@ -49,8 +49,9 @@ void mark_covered(std::vector<std::uint8_t>& covered, const SiteArea& s, int wid
       covered[static_cast<std::size_t>(i) * static_cast<std::size_t>(length) + static_cast<std::size_t>(j)] = 1;
 }
 
-// The spread-out choice of up to `count` sites of one kind.
-std::vector<int> pick_sites(const std::vector<SiteArea>& sites, std::uint8_t kind, int count, Rnd& r) {
+}  // namespace
+
+std::vector<int> pick_spread_sites(const std::vector<SiteArea>& sites, std::uint8_t kind, int count, Rnd& r) {
   std::vector<int> picked;
   const int n = static_cast<int>(sites.size());
   const bool any = std::any_of(sites.begin(), sites.end(), [kind](const SiteArea& s) { return s.kind == kind; });
@@ -87,6 +88,8 @@ std::vector<int> pick_sites(const std::vector<SiteArea>& sites, std::uint8_t kin
   }
   return picked;
 }
+
+namespace {
 
 void draw_outline(ColourMap& coarse, const SiteArea& s, Colour c) {
   const int r = s.half_x;
@@ -261,8 +264,8 @@ DesertSites select_desert_sites(ColourMap& coarse, int oasis_count, int village_
       std::swap(out.sites[static_cast<std::size_t>(a)], out.sites[static_cast<std::size_t>(b)]);
     }
   }
-  out.oases = pick_sites(out.sites, kOasisSite, oasis_count, r);
-  out.villages = pick_sites(out.sites, kVillageSite, village_count, r);
+  out.oases = pick_spread_sites(out.sites, kOasisSite, oasis_count, r);
+  out.villages = pick_spread_sites(out.sites, kVillageSite, village_count, r);
 
   std::vector<bool> chosen(out.sites.size(), false);
   for (int k : out.oases) chosen[static_cast<std::size_t>(k)] = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "random/rnd.h"
 #include "worlds/desert/desert_terrain.h"
 
 namespace ardoven {
@@ -94,6 +95,11 @@ struct DesertSites {
 // Grows, thins out, shuffles and picks the sites (an Rnd seeded with s) and
 // draws their outlines into the coarse map.
 DesertSites select_desert_sites(ColourMap& coarse, int oasis_count, int village_count, std::int64_t s);
+
+// The spread-out choice of up to `count` sites of one kind, drawing from r:
+// a random first site, then each time the site farthest on average from
+// those taken, or the first whose mean distance exceeds 200 cells.
+std::vector<int> pick_spread_sites(const std::vector<SiteArea>& sites, std::uint8_t kind, int count, Rnd& r);
 
 // The rectangle search of one site's part of a strip: the largest rectangle
 // of half-sizes at least `least` around a centre of the target colour whose
