@@ -21,6 +21,7 @@
 #include "settings/validation.h"
 #include "worlds/generate.h"
 #include "worlds/flat/structures_library.h"
+#include "worlds/desert/preview_picture.h"
 
 namespace ardoven::cli {
 
@@ -45,6 +46,8 @@ struct GenerateOptions {
   int threads = 0;
   bool quiet = false;
   bool list_fields = false;
+  bool previews = false;       // desert: preview pictures next to the map
+  bool only_previews = false;  // desert: "Generate only previews"
 };
 
 const std::vector<std::pair<std::string, int>> kWorldTypes = {
@@ -145,6 +148,11 @@ AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
   for (const auto& assignment : o.sets) {
     require(set_field_assignment(s, s.world_type, assignment));
     if (assignment.rfind("seed=", 0) == 0) seed_known = true;
+  }
+  if (o.previews || o.only_previews) {
+    if (s.world_type != static_cast<int>(WorldType::Desert)) throw UsageError("Previews are made only for desert maps");
+    s.desert.heightmap_preview = 1;
+    if (o.only_previews) s.desert.only_previews = 1;
   }
   // The window's Thundering box is enabled only while Raining is checked.
   if (g.thundering != 0 && g.raining == 0) throw UsageError("Thundering needs raining (--rain)");
@@ -286,6 +294,16 @@ int run_generate(const GenerateOptions& o) {
   model.reset_after_job();
   display.finish();
 
+  if (result.status == JobStatus::Complete && model.preview_visible) {
+    // The preview the window would show, as a picture beside the map folder.
+    const auto picture = folder / (s.general.map_name + "-preview.png");
+    const std::string failed =
+        write_preview_png(picture.string(), model.preview_width, model.preview_height, model.preview_pixels);
+    if (failed.empty())
+      std::cout << "Preview written to " << picture.string() << "\n";
+    else
+      std::cerr << "Error: preview not written: " << failed << "\n";
+  }
   switch (result.status) {
     case JobStatus::Complete:
       std::cout << "Map generation complete\n" << result.time_text << "\n";
@@ -339,6 +357,9 @@ void add_generate_command(CLI::App& app) {
   cmd->add_option("--threads", o->threads, "Threads to use (default: all cores; the output is the same)")
       ->check(CLI::Range(1, 256));
   cmd->add_flag("-q,--quiet", o->quiet, "No progress line");
+  cmd->add_flag("--previews", o->previews,
+                "Desert: write the height-map, oasis and village previews as <map name>-preview.png beside the map");
+  cmd->add_flag("--only-previews", o->only_previews, "Desert: Generate only previews (no region files)");
   cmd->callback([o] { throw CLI::RuntimeError(run_generate(*o)); });
 }
 

@@ -9,6 +9,7 @@
 #include "worlds/flat/flat.h"
 #include "worlds/planetoids/planetoids.h"
 #include "worlds/tunnels/tunnels.h"
+#include "worlds/desert/desert.h"
 #include "worlds/flat/structures_library.h"
 
 namespace ardoven {
@@ -19,6 +20,7 @@ bool world_type_available(int world_type) {
     case WorldType::Original:
     case WorldType::Planetoids:
     case WorldType::Tunnels:
+    case WorldType::Desert:
       return true;
     default:
       return false;
@@ -47,6 +49,7 @@ std::unique_ptr<WorldWorker> make_worker(AllSettings& s, const StructuresLibrary
     case WorldType::Original: return make_original_worker(s.original, s.border);
     case WorldType::Planetoids: return make_planetoids_worker(s.planetoids, s.border);
     case WorldType::Tunnels: return make_tunnels_worker(s.tunnels, s.border);
+    case WorldType::Desert: return make_desert_worker(s.desert, s.border);
     default: return nullptr;
   }
 }
