@@ -6,6 +6,7 @@
 #include "core/program_path.h"
 #include "settings/report.h"
 #include "settings/version_info.h"
+#include "worlds/biospheres/biospheres.h"
 #include "worlds/flat/flat.h"
 #include "worlds/planetoids/planetoids.h"
 #include "worlds/flat/structures_library.h"
@@ -17,6 +18,7 @@ bool world_type_available(int world_type) {
     case WorldType::Flat:
     case WorldType::Original:
     case WorldType::Planetoids:
+    case WorldType::BioSpheres:
       return true;
     default:
       return false;
@@ -32,6 +34,7 @@ std::int64_t initial_spawn_y(const AllSettings& s) {
     }
     case WorldType::Planetoids: return s.planetoids.ground_level + 1;
     case WorldType::Tunnels: return 64;
+    case WorldType::BioSpheres: return 65;
     default: return 120;
   }
 }
@@ -43,6 +46,7 @@ std::unique_ptr<WorldWorker> make_worker(const AllSettings& s, const StructuresL
     case WorldType::Flat: return make_flat_worker(s.flat, s.border, structures);
     case WorldType::Original: return make_original_worker(s.original, s.border);
     case WorldType::Planetoids: return make_planetoids_worker(s.planetoids, s.border);
+    case WorldType::BioSpheres: return make_biospheres_worker(s.biospheres, s.border);
     default: return nullptr;
   }
 }
