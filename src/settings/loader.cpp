@@ -509,9 +509,15 @@ std::string apply_settings(const SidRecords& r, AllSettings& settings) {
     case WorldType::Planetoids:
       decode_planetoids(world, s.planetoids);
       break;
-    case WorldType::BioSpheres:
+    case WorldType::BioSpheres: {
       decode_biospheres(world, s.biospheres);
+      // Without a biome the generator could never choose one.
+      const BiospheresSettings& b = s.biospheres;
+      if (!(b.forest || b.rainforest || b.desert || b.plains || b.taiga || b.ice_desert || b.tundra || b.nether)) {
+        return kLoadNoBiome;
+      }
       break;
+    }
     case WorldType::Tunnels:
       decode_tunnels(world, s.tunnels);
       break;

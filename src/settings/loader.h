@@ -20,6 +20,8 @@ inline constexpr const char* kLoadWrongFormat = "Settings file have wrong format
 inline constexpr const char* kLoadWrongChecksum = "Wrong checksum. Can't read file.";
 inline constexpr const char* kLoadVillageNames = "Error converting village names";
 inline constexpr const char* kLoadNotLoaded = "Settings not loaded";
+// The BioSpheres dialog's own refusal, for a report without any biome.
+inline constexpr const char* kLoadNoBiome = "You must choose to generate at least one of the biomes";
 inline constexpr const char* kLoadCompleted = "Loading completed sucsessfuly";
 // Asked (OK / Cancel) before loading a file of a development build or of a
 // version this program does not know to be compatible; two lines.

@@ -6,6 +6,7 @@
 #include "core/program_path.h"
 #include "settings/report.h"
 #include "settings/version_info.h"
+#include "worlds/biospheres/biospheres.h"
 #include "worlds/flat/flat.h"
 #include "worlds/planetoids/planetoids.h"
 #include "worlds/tunnels/tunnels.h"
@@ -21,6 +22,7 @@ bool world_type_available(int world_type) {
     case WorldType::Planetoids:
     case WorldType::Tunnels:
     case WorldType::Desert:
+    case WorldType::BioSpheres:
       return true;
     default:
       return false;
@@ -36,6 +38,7 @@ std::int64_t initial_spawn_y(const AllSettings& s) {
     }
     case WorldType::Planetoids: return s.planetoids.ground_level + 1;
     case WorldType::Tunnels: return 64;
+    case WorldType::BioSpheres: return 65;
     default: return 120;
   }
 }
@@ -50,6 +53,7 @@ std::unique_ptr<WorldWorker> make_worker(AllSettings& s, const StructuresLibrary
     case WorldType::Planetoids: return make_planetoids_worker(s.planetoids, s.border);
     case WorldType::Tunnels: return make_tunnels_worker(s.tunnels, s.border);
     case WorldType::Desert: return make_desert_worker(s.desert, s.border);
+    case WorldType::BioSpheres: return make_biospheres_worker(s.biospheres, s.border);
     default: return nullptr;
   }
 }

@@ -378,6 +378,21 @@ TEST(LoaderEdgeCases, FlatLayersAbove127AreRefused) {
   EXPECT_EQ(loaded.flat, FlatmapSettings{});
 }
 
+TEST(LoaderEdgeCases, BioSpheresWithoutAnyBiomeAreRefused) {
+  AllSettings s;
+  s.world_type = static_cast<int>(WorldType::BioSpheres);
+  BiospheresSettings& b = s.biospheres;
+  b.forest = b.rainforest = b.desert = b.plains = b.taiga = b.ice_desert = b.tundra = b.nether = 0;
+  AllSettings loaded;
+  EXPECT_EQ(apply_settings(read_settings_text(report_of(s)).records, loaded), kLoadNoBiome);
+  EXPECT_EQ(loaded.biospheres, BiospheresSettings{});
+  // One biome is enough.
+  b.tundra = 1;
+  ASSERT_EQ(apply_settings(read_settings_text(report_of(s)).records, loaded), "");
+  EXPECT_EQ(loaded.biospheres.tundra, 1);
+  EXPECT_EQ(loaded.biospheres.forest, 0);
+}
+
 TEST(LoaderEdgeCases, BorderWidthsAndYaw) {
   AllSettings s;
   s.border.border_kind = 3;

@@ -23,9 +23,14 @@ constexpr int kConiferData = 1;
 constexpr int kBirchData = 2;
 
 std::uint8_t get(PlantSite s, int x, int y, int z) { return get_block(s.buffer, s.rx, s.rz, x, y, z); }
-void set(PlantSite s, int x, int y, int z, std::uint8_t id) { set_block(s.buffer, s.rx, s.rz, x, y, z, id); }
+bool kept(PlantSite s, int x, int y, int z) {
+  return s.kept_block >= 0 && get_block(s.buffer, s.rx, s.rz, x, y, z) == s.kept_block;
+}
+void set(PlantSite s, int x, int y, int z, std::uint8_t id) {
+  if (!kept(s, x, y, z)) set_block(s.buffer, s.rx, s.rz, x, y, z, id);
+}
 void set(PlantSite s, int x, int y, int z, std::uint8_t id, int data) {
-  set_block_data(s.buffer, s.rx, s.rz, x, y, z, id, data);
+  if (!kept(s, x, y, z)) set_block_data(s.buffer, s.rx, s.rz, x, y, z, id, data);
 }
 
 // Leaves and air make room for a tree; a position outside the buffer (255)

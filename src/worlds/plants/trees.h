@@ -18,6 +18,9 @@ struct PlantSite {
   RegionBuffer& buffer;
   int rx;
   int rz;
+  // A block id that no write of the plant replaces (-1: none), so that a
+  // plant cannot break a shell it grows against.
+  int kept_block = -1;
 };
 
 // The spawn search that plant_tree and plant_big_tree run after growing when
