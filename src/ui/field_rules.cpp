@@ -108,8 +108,11 @@ void fill_when_empty(QLineEdit& field, const QString& fallback) {
 }
 
 void refocus(QLineEdit& field) {
-  field.selectAll();
-  field.setFocus(Qt::OtherFocusReason);
+  // After the field has finished losing the focus (which drops a selection).
+  QTimer::singleShot(0, &field, [f = &field] {
+    f->setFocus(Qt::OtherFocusReason);
+    f->selectAll();
+  });
 }
 
 }  // namespace ardoven::ui
