@@ -145,6 +145,9 @@ void BiospheresDialog::ok_clicked() {
   updated.bridge_block = block_of(bridge_block_);
   updated.rail_block = block_of(rail_block_);
   updated.outer_block = block_of(outer_block_);
+  bool distance_ok = false;
+  const int distance = distance_->text().toInt(&distance_ok);
+  if (distance_ok) updated.min_distance = distance;
   const CheckMessages messages = check_biospheres_input(
       {bridge_width_->text().toStdString(), distance_->text().toStdString()}, updated, border_);
   if (has_error(messages)) {
