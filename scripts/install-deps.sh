@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   nodejs
+  qt6-base-dev fonts-dejavu-core xvfb xauth
 )
 
 missing=()

@@ -1,0 +1,48 @@
+// ardoven: the desktop program. Shows the splash window (skipped with
+// --no-splash or ARDOVEN_NO_SPLASH=1), loads the display font for this
+// program alone and opens the main window.
+#include <QApplication>
+#include <QMessageBox>
+
+#include "ui/display_font.h"
+#include "ui/main_window.h"
+#include "ui/prompter.h"
+#include "ui/splash_window.h"
+
+namespace {
+
+bool skip_splash(const QStringList& args) {
+  if (args.contains("--no-splash")) return true;
+  const QByteArray env = qgetenv("ARDOVEN_NO_SPLASH");
+  return !env.isEmpty() && env != "0";
+}
+
+void warn_font(const QString& reason) {
+  QMessageBox::warning(nullptr, "WARNING",
+                       "The program couldn't load its display font (" + reason + "). Some text may be misplaced.");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Ardoven");
+  QApplication::setApplicationDisplayName("Ardoven");
+  QApplication::setWindowIcon(QIcon(":/logo/icon.png"));
+  QString font_error;
+  if (skip_splash(QApplication::arguments())) {
+    font_error = ardoven::ui::load_display_font();
+  } else {
+    ardoven::ui::SplashWindow splash(QPixmap(":/logo/logo.png"));
+    splash.fade_in();
+    font_error = ardoven::ui::load_display_font();
+    ardoven::ui::SplashWindow::wait(4000);
+    splash.fade_out();
+  }
+  if (QCoreApplication::closingDown()) return 0;
+  if (!font_error.isEmpty()) warn_font(font_error);
+  ardoven::ui::QtPrompter prompter;
+  ardoven::ui::MainWindow window(prompter);
+  window.show();
+  return QApplication::exec();
+}

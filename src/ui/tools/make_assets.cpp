@@ -1,0 +1,2 @@
+// filled below
+int main(){return 0;}

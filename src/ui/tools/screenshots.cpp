@@ -1,0 +1,128 @@
+// Takes the README's screenshots: the main window, every dialog, the about
+// box and a job in progress. Run under a window system (xvfb-run):
+//   ardoven-screenshots OUTPUT_FOLDER
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QThread>
+#include <iostream>
+
+#include "ui/about_box.h"
+#include "ui/biospheres_dialog.h"
+#include "ui/border_dialog.h"
+#include "ui/desert_dialog.h"
+#include "ui/display_font.h"
+#include "ui/flatmap_dialog.h"
+#include "ui/load_dialog.h"
+#include "ui/main_window.h"
+#include "ui/planetoids_dialog.h"
+#include "ui/player_dialog.h"
+#include "ui/preview_window.h"
+#include "ui/prompter.h"
+#include "ui/tunnels_dialog.h"
+
+namespace {
+
+using namespace ardoven::ui;
+
+// Answers every dialog without a modal loop: the save dialog with the
+// folder given, confirmations with OK.
+class ScriptedPrompter final : public Prompter {
+ public:
+  QString save_path;
+  void message(QWidget*, const QString& caption, const QString& text, BoxIcon) override {
+    std::cout << caption.toStdString() << ": " << text.toStdString() << "\n";
+  }
+  bool confirm(QWidget*, const QString&, const QString&) override { return true; }
+  QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override { return save_path; }
+  QString open_file_name(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+void settle(int ms = 100) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+}
+
+bool save(QWidget& w, const QDir& out, const QString& name) {
+  settle();
+  const QString path = out.filePath(name + ".png");
+  if (!w.grab().save(path)) {
+    std::cerr << "cannot write " << path.toStdString() << "\n";
+    return false;
+  }
+  std::cout << "wrote " << path.toStdString() << "\n";
+  return true;
+}
+
+template <class D>
+bool shot(D& dialog, const QDir& out, const QString& name) {
+  dialog.load();
+  dialog.show();
+  const bool ok = save(dialog, out, name);
+  dialog.hide();
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::cerr << "usage: ardoven-screenshots OUTPUT_FOLDER\n";
+    return 2;
+  }
+  QDir out(QString::fromLocal8Bit(argv[1]));
+  out.mkpath(".");
+  if (const QString e = load_display_font(); !e.isEmpty()) std::cerr << "font: " << e.toStdString() << "\n";
+
+  ScriptedPrompter prompter;
+  MainWindow window(prompter);
+  window.show();
+  bool ok = save(window, out, "main-window");
+
+  ardoven::AllSettings& s = window.settings();
+  FlatmapDialog flat(s.flat, prompter);
+  ok &= shot(flat, out, "dialog-flatmap");
+  PlayerDialog player(s.level, prompter);
+  ok &= shot(player, out, "dialog-player");
+  PlanetoidsDialog planetoids(s.planetoids, prompter);
+  ok &= shot(planetoids, out, "dialog-planetoids");
+  TunnelsDialog tunnels(s.tunnels, prompter);
+  ok &= shot(tunnels, out, "dialog-tunnels");
+  BiospheresDialog biospheres(s.biospheres, s.border, prompter);
+  ok &= shot(biospheres, out, "dialog-biospheres");
+  DesertDialog desert(s.desert, prompter);
+  ok &= shot(desert, out, "dialog-desert");
+  ardoven::AllSettings castle = s;
+  castle.border.border_kind = 3;
+  BorderDialog border(castle, prompter);
+  ok &= shot(border, out, "dialog-border");
+  LoadDialog load(s, prompter);
+  load.show();
+  ok &= save(load, out, "dialog-load");
+  load.hide();
+  AboutBox about;
+  about.show();
+  ok &= save(about, out, "about");
+  about.hide();
+
+  // A job in progress: a flat map large enough to be caught running.
+  QTemporaryDir folder;
+  prompter.save_path = QDir(folder.path()).filePath("level.dat");
+  window.findChild<QLineEdit*>("Edit1")->setText("160");
+  window.generate_clicked();
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 20000 && (window.progress().progress_max == 0 || window.progress().progress_position < window.progress().progress_max / 3)) settle(50);
+  ok &= save(window, out, "job-in-progress");
+  window.stop_clicked();
+  t.restart();
+  while (window.runner().running() && t.elapsed() < 20000) settle(50);
+  return ok ? 0 : 1;
+}
