@@ -24,20 +24,18 @@ bool JobRunner::map_exists(const std::filesystem::path& folder, const std::strin
   return ardoven::map_exists(map_folder_of(folder, map_name));
 }
 
-bool JobRunner::clear_old_map(const std::filesystem::path& folder, const std::string& map_name) {
-  const auto map = map_folder_of(folder, map_name);
+bool JobRunner::has_region_folder(const std::filesystem::path& folder, const std::string& map_name) {
   std::error_code ec;
-  const bool had_regions = std::filesystem::is_directory(map / "region", ec);
-  remove_old_region_files(map);
-  return had_regions;
+  return std::filesystem::is_directory(map_folder_of(folder, map_name) / "region", ec);
 }
 
-std::string JobRunner::start(AllSettings& settings, const std::filesystem::path& folder) {
+std::string JobRunner::start(AllSettings& settings, const std::filesystem::path& folder, bool overwrite_confirmed) {
   if (job_) return "A map is being generated already";
   std::string error;
   const unsigned cores = std::thread::hardware_concurrency();
   auto request = prepare_job(settings, folder, cores == 0 ? 1 : static_cast<int>(cores), structures_.get(), error);
   if (!request) return error;
+  request->overwrite_confirmed = overwrite_confirmed;
   job_ = Job::start(std::move(*request), sink_, error);
   if (!job_) return error.empty() ? std::string("The job could not start") : error;
   waiter_ = std::thread([this, job = job_.get()] {

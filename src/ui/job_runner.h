@@ -26,13 +26,15 @@ class JobRunner : public QObject {
 
   static std::filesystem::path map_folder(const std::filesystem::path& folder, const std::string& map_name);
   static bool map_exists(const std::filesystem::path& folder, const std::string& map_name);
-  // After the user confirmed the rewrite; true when the old map had a region
-  // folder (the window logs it).
-  static bool clear_old_map(const std::filesystem::path& folder, const std::string& map_name);
+  // Whether the map there has a region folder (the window logs it before a
+  // confirmed rewrite).
+  static bool has_region_folder(const std::filesystem::path& folder, const std::string& map_name);
 
-  // Fills the records from the general settings and starts the job. Returns
-  // "" when the job runs; otherwise why it could not start (nothing runs).
-  std::string start(AllSettings& settings, const std::filesystem::path& folder);
+  // Fills the records from the general settings and starts the job; an
+  // existing map is rewritten only when `overwrite_confirmed` (the library
+  // keeps it whole until the new map is complete). Returns "" when the job
+  // runs; otherwise why it could not start (nothing runs).
+  std::string start(AllSettings& settings, const std::filesystem::path& folder, bool overwrite_confirmed);
   void stop();
   bool running() const { return job_ != nullptr; }
   bool structures_library() const { return structures_ != nullptr; }

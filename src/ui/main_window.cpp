@@ -426,9 +426,11 @@ void MainWindow::generate_clicked() {
   append_log("Path:" + folder_text);
   const std::filesystem::path folder = folder_text.toStdString();
 
+  bool overwrite = false;
   if (JobRunner::map_exists(folder, general.map_name)) {
     if (!prompter_.confirm(this, "Confirmation", "Map already exists. Are you sure you want to rewrite it?")) return;
-    if (JobRunner::clear_old_map(folder, general.map_name)) append_log("File exists and directory exists");
+    overwrite = true;
+    if (JobRunner::has_region_folder(folder, general.map_name)) append_log("File exists and directory exists");
   }
 
   settings_.world_type = type;
@@ -436,7 +438,7 @@ void MainWindow::generate_clicked() {
   last_map_ = JobRunner::map_folder(folder, general.map_name);
   open_folder_->setEnabled(false);
   status_->job_started();
-  const std::string error = runner_->start(settings_, folder);
+  const std::string error = runner_->start(settings_, folder, overwrite);
   if (!error.empty()) {
     // The starter's busy message is on its way: take it before leaving the
     // busy state, so that it cannot arrive afterwards.
