@@ -75,6 +75,27 @@ TEST(SettingsCliTest, SettingsFileRegeneratesTheMapOfItsName) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(InputCliTest, WhatTheGameCannotReadIsRefused) {
+  const auto dir = fresh_temp_folder("unreadable");
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--layers 1:7,1:200", "a block id 0..115"},
+      {"--name 'K\xFCste'", "Map name must be valid UTF-8 text"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult r = cli(std::string("generate -q --size 6 ") + c.args + " " + shell_quote(dir.string()));
+    EXPECT_EQ(r.exit_code, 2) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  const CommandResult emoji = cli("generate -q --size 6 --name 'Beach \xF0\x9F\x98\x80' " + shell_quote(dir.string()));
+  EXPECT_EQ(emoji.exit_code, 0) << emoji.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "Beach \xF0\x9F\x98\x80" / "level.dat"));
+  std::filesystem::remove_all(dir);
+}
+
 // A big map in a child process, signalled once its first region file is
 // written.
 struct RunningJob {

@@ -98,8 +98,10 @@ TEST(SettingsFileLimits, EachLimitIsAcceptedAndTheNextValueRefused) {
 }
 
 TEST(GeneralChecks, MapNames) {
-  for (const char* good : {"New map", "map_2", "Карта", "a..b"}) EXPECT_EQ(check_map_name(good), "") << good;
-  for (const char* bad : {"", ".", "..", "a/b", "..\\x", "tab\there", "del\x7F"}) {
+  for (const char* good : {"New map", "map_2", "Карта", "a..b", "Beach \xF0\x9F\x98\x80"}) {
+    EXPECT_EQ(check_map_name(good), "") << good;
+  }
+  for (const char* bad : {"", ".", "..", "a/b", "..\\x", "tab\there", "del\x7F", "latin1 K\xFCste", "cut \xF0\x9F"}) {
     EXPECT_NE(check_map_name(bad), "") << bad;
   }
   EXPECT_NE(check_map_name(std::string(256, 'a')), "");
