@@ -96,6 +96,52 @@ TEST(InputCliTest, WhatTheGameCannotReadIsRefused) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(UsageCliTest, UsageErrorsExitWithTwoAndNameTheOption) {
+  const auto dir = fresh_temp_folder("usage");
+  const std::string folder = " " + shell_quote(dir.string());
+  const struct {
+    std::string args;
+    const char* message;
+  } cases[] = {
+      {"generate --width abc" + folder, "--width: 'abc' is not a whole number"},
+      {"generate --size 2x" + folder, "--size: '2x' is not a whole number"},
+      {"generate --rain-time 1.5" + folder, "--rain-time: '1.5' is not a whole number"},
+      {"generate --time 6:xx" + folder, "--time: 'xx' is not a whole number"},
+      {"generate --threads 0" + folder, "--threads"},
+      {"generate --no-such-option" + folder, "--no-such-option"},
+      {"generate -q", "FOLDER is required"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult r = cli(c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << ": " << r.output;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  const CommandResult help = cli("generate --help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.output.find("FOLDER TEXT REQUIRED"), std::string::npos) << help.output;
+  const CommandResult fields = cli("generate --list-fields");
+  EXPECT_EQ(fields.exit_code, 0) << fields.output;
+  EXPECT_NE(fields.output.find("wall_void_width (border)"), std::string::npos) << fields.output;
+  std::filesystem::remove_all(dir);
+}
+
+// A reader that goes away (| head) does not turn a complete map into a
+// failure.
+TEST(UsageCliTest, AClosedOutputPipeDoesNotFailACompleteMap) {
+  const auto dir = fresh_temp_folder("pipe");
+  const auto status = dir / "status";
+  const CommandResult r = testing::run_command("( " + shell_quote(testing::cli_path().string()) +
+                                               " generate --size 6 --seed 1 --name M " + shell_quote(dir.string()) +
+                                               " 2>/dev/null; echo $? > " + shell_quote(status.string()) + " ) | true");
+  std::ifstream in(status);
+  int code = -1;
+  in >> code;
+  EXPECT_EQ(code, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "M" / "level.dat"));
+  std::filesystem::remove_all(dir);
+}
+
 // A big map in a child process, signalled once its first region file is
 // written.
 struct RunningJob {
