@@ -148,15 +148,18 @@ struct RunningJob {
   std::filesystem::path map;
   testing::ChildProcess child;
   RunningJob(const std::filesystem::path& dir, const std::string& name, std::vector<std::string> extra = {})
-      : map(dir / name),
-        child(testing::cli_path(), args(dir, name, std::move(extra)),
-              dir.parent_path() / (dir.filename().string() + ".log")) {}
+      : map(dir / name), child(testing::cli_path(), args(dir, name, std::move(extra)), log_of(dir)) {}
   static std::vector<std::string> args(const std::filesystem::path& dir, const std::string& name,
                                        std::vector<std::string> extra) {
     std::vector<std::string> a = {"generate", "-q", "--size", "512", "--seed", "4", "--threads", "1", "--name", name};
     a.insert(a.end(), extra.begin(), extra.end());
     a.push_back(dir.string());
     return a;
+  }
+  // The child, if still running, is killed by its own destructor.
+  ~RunningJob() { std::filesystem::remove(log_of(map.parent_path())); }
+  static std::filesystem::path log_of(const std::filesystem::path& dir) {
+    return dir.parent_path() / (dir.filename().string() + ".log");
   }
   bool wait_for_first_region() const {
     return testing::wait_until(

@@ -74,7 +74,8 @@ TEST(SettingsFileLimits, EachLimitIsAcceptedAndTheNextValueRefused) {
       {"wall_void_width", 63, "Void thickness must be between 1 and 63"},
       {"void_width", 127, "Void thickness must be between 1 and 127"},
       {"castle_void_width", 127, "Void thickness behind a castle wall must be between 1 and 127"},
-      {"rain_time", 1048575, "Time until rain must be at most 1048575 seconds (the largest the settings file can keep)"},
+      {"rain_time", 1048575,
+       "Time until rain must be at most 1048575 seconds (the largest the settings file can keep)"},
       {"thunder_time", 1048575,
        "Time until thunder must be at most 1048575 seconds (the largest the settings file can keep)"},
   };
