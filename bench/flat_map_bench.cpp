@@ -26,6 +26,7 @@ JobResult generate_flat(int size, int threads, const std::string& name) {
   s.general.map_name = name;
   std::string error;
   auto request = prepare_job(s, bench_folder(), threads, nullptr, error);
+  request->overwrite_confirmed = true;  // every iteration rewrites the same map
   NullSink sink;
   auto job = Job::start(std::move(*request), sink, error);
   return job->wait();

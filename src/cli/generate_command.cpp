@@ -45,7 +45,6 @@ struct GenerateOptions {
   bool overwrite = false;
   int threads = 0;
   bool quiet = false;
-  bool list_fields = false;
   bool previews = false;       // desert: preview pictures next to the map
   bool only_previews = false;  // desert: "Generate only previews"
 };
@@ -94,6 +93,15 @@ class UsageError : public std::runtime_error {
 void print_messages(const CheckMessages& messages) {
   for (const auto& m : messages)
     if (m.kind == CheckKind::Notice) std::cerr << "Notice: " << m.text << "\n";
+}
+
+// A number option as typed: optional sign and digits. Ranges are the
+// window's checks; a text that is no number at all is named with its option.
+void require_whole_number(const char* option, const std::string& text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+  const bool whole = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  if (!text.empty() && !whole) throw UsageError(std::string(option) + ": '" + text + "' is not a whole number");
 }
 
 void require(const std::string& error) {
@@ -157,6 +165,12 @@ AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
   // The window's Thundering box is enabled only while Raining is checked.
   if (g.thundering != 0 && g.raining == 0) throw UsageError("Thundering needs raining (--rain)");
 
+  require_whole_number("--width", o.width);
+  require_whole_number("--length", o.length);
+  require_whole_number("--size", o.size);
+  require_whole_number("--seed", o.seed);
+  require_whole_number("--rain-time", o.rain_time);
+  require_whole_number("--thunder-time", o.thunder_time);
   GeneralInput general;
   general.world_type = s.world_type;
   general.width = o.width.empty() ? (o.size.empty() ? std::to_string(g.map_width) : o.size) : o.width;
@@ -174,6 +188,8 @@ AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
     if (colon == std::string::npos) throw UsageError("Time of day must be given as HOURS:MINUTES");
     general.hours = o.time_of_day.substr(0, colon);
     general.minutes = o.time_of_day.substr(colon + 1);
+    require_whole_number("--time", general.hours);
+    require_whole_number("--time", general.minutes);
   }
   seed_drawn = false;
   if (!o.seed.empty()) {
@@ -206,14 +222,9 @@ int threads_to_use(int requested) {
 }
 
 int run_generate(const GenerateOptions& o) {
-  if (o.list_fields) {
-    for (const auto& f : settable_fields()) std::cout << f.name << " (" << f.record << "): " << f.description << "\n";
-    return 0;
-  }
-  if (o.folder.empty()) {
-    std::cerr << "Error: FOLDER is required\n";
-    return 2;
-  }
+  // Progress and results go to a pipe that may close early (| head): the
+  // job and its exit code must not depend on that.
+  std::signal(SIGPIPE, SIG_IGN);
   AllSettings s;
   bool seed_drawn = false;
   try {
@@ -324,7 +335,7 @@ int run_generate(const GenerateOptions& o) {
 void add_generate_command(CLI::App& app) {
   auto o = std::make_shared<GenerateOptions>();
   auto* cmd = app.add_subcommand("generate", "Generate a map into FOLDER/<map name>");
-  cmd->add_option("FOLDER", o->folder, "Folder in which the map folder is made");
+  cmd->add_option("FOLDER", o->folder, "Folder in which the map folder is made")->required();
   cmd->add_option("--settings", o->settings_file, "Start from the settings of a settings.txt (options override)")
       ->check(CLI::ExistingFile);
   cmd->add_option("--name", o->name,
@@ -352,7 +363,16 @@ void add_generate_command(CLI::App& app) {
     cmd->add_option_function<std::string>(
         option, [o, field = std::string(field)](const std::string& v) { o->sets.push_back(field + "=" + v); }, help);
   }
-  cmd->add_flag("--list-fields", o->list_fields, "List the fields --set accepts");
+  // Runs while the arguments are read, so that it needs no FOLDER.
+  cmd->add_flag_callback(
+         "--list-fields",
+         [] {
+           for (const auto& f : settable_fields())
+             std::cout << f.name << " (" << f.record << "): " << f.description << "\n";
+           throw CLI::Success();
+         },
+         "List the fields --set accepts (no FOLDER needed)")
+      ->trigger_on_parse();
   cmd->add_flag("--overwrite", o->overwrite, "Rewrite an existing map of the same name");
   cmd->add_option("--threads", o->threads, "Threads to use (default: all cores; the output is the same)")
       ->check(CLI::Range(1, 256));

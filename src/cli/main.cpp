@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
     // Subcommands end by throwing their exit code.
     return e.get_exit_code();
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // Help and version end well; every other parse error is a usage error,
+    // whatever code the parser library gives it.
+    return app.exit(e) == 0 ? 0 : 2;
   }
   return 0;
 }

@@ -97,9 +97,9 @@ class Job {
   std::thread worker_;
   std::string worker_error_;
   bool worker_stopped_ = false;
-  bool finished_ = false;                             // wait() has run
-  MapLock lock_;                                      // held from start to the end of wait()
-  std::filesystem::path staging_;                     // where the new map is written
+  bool finished_ = false;                               // wait() has run
+  MapLock lock_;                                        // held from start to the end of wait()
+  std::filesystem::path staging_;                       // where the new map is written
   std::vector<std::filesystem::path> created_folders_;  // made by this job, deepest first
   std::int64_t start_ms_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "core/compression.h"
 #include "core/file_io.h"
+#include "core/modified_utf8.h"
 #include "core/nbt_writer.h"
 
 namespace ardoven {
@@ -63,8 +64,9 @@ void encode_player(Out& w, const LevelSettings& l) {
   w.end();
 }
 
+// level_name: the map name in the game's modified UTF-8.
 template <class Out>
-void encode_level(Out& w, const LevelSettings& l, std::int64_t last_played_ms) {
+void encode_level(Out& w, const LevelSettings& l, std::string_view level_name, std::int64_t last_played_ms) {
   w.header(nbt::kCompound, "");
   w.header(nbt::kCompound, "Data");
   w.byte_tag("MapFeatures", l.map_features);
@@ -85,7 +87,7 @@ void encode_level(Out& w, const LevelSettings& l, std::int64_t last_played_ms) {
   w.long_tag("SizeOnDisk", l.size_on_disk);
   w.long_tag("Time", l.day_time);
   w.int_tag("version", kLevelVersion);
-  w.string_tag("LevelName", l.map_name);
+  w.string_tag("LevelName", level_name);
   encode_player(w, l);
   w.end();
   w.end();
@@ -110,11 +112,12 @@ void put_le32(std::uint8_t* p, std::uint32_t v) {
 
 std::optional<std::vector<std::uint8_t>> build_level_nbt(const LevelSettings& level, std::int64_t last_played_ms) {
   if (level.map_name.empty()) return std::nullopt;
+  const std::string level_name = to_modified_utf8(level.map_name);
   nbt::Counter size;
-  encode_level(size, level, last_played_ms);
+  encode_level(size, level, level_name, last_played_ms);
   std::vector<std::uint8_t> out(size.size());
   nbt::Writer w(out.data());
-  encode_level(w, level, last_played_ms);
+  encode_level(w, level, level_name, last_played_ms);
   return out;
 }
 

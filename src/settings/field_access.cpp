@@ -136,10 +136,11 @@ Setter decimal(RecordOf<R> record, long double R::*member) {
   };
 }
 
-// A block by id (0..255) or by name.
+// A block by id or by name; only the named blocks (ids 0..115): the game of
+// this format crashes on or drops the others.
 std::optional<std::uint8_t> parse_block(std::string_view value) {
   std::string text = trim(value);
-  if (auto v = integer_in(text, 0, 255)) return static_cast<std::uint8_t>(*v);
+  if (auto v = integer_in(text, 0, kNamedBlockCount - 1)) return static_cast<std::uint8_t>(*v);
   std::uint8_t id = block_id_of_name(text);
   if (id == kNoBlock) return std::nullopt;
   return id;
@@ -149,7 +150,7 @@ template <typename R, typename T>
 Setter block(RecordOf<R> record, T R::*member) {
   return [=](AllSettings& s, int, std::string_view value) -> std::string {
     auto v = parse_block(value);
-    if (!v) return bad_value(value, "a block id 0..255 or a block name such as \"Stone\"");
+    if (!v) return bad_value(value, "a block id 0..115 or a block name such as \"Stone\"");
     record(s).*member = static_cast<T>(*v);
     return "";
   };
@@ -207,7 +208,7 @@ std::string set_layers(AllSettings& s, int, std::string_view value) {
     auto width = integer_in(trim(parts[0]), 0, 127);
     if (!width) return bad_value(parts[0], "a layer width between 1 and 127");
     auto id = parse_block(parts[1]);
-    if (!id) return bad_value(parts[1], "a block id 0..255 or a block name such as \"Stone\"");
+    if (!id) return bad_value(parts[1], "a block id 0..115 or a block name such as \"Stone\"");
     std::int64_t data = 0;
     if (parts.size() == 3) {
       auto d = integer_in(trim(parts[2]), 0, 15);

@@ -88,6 +88,45 @@ std::size_t border_record_bits(int kind) {
   }
 }
 
+bool named_block(std::uint64_t id) { return id < static_cast<std::uint64_t>(kNamedBlockCount); }
+
+// Values no dialog produces and no generator knows. A file carrying them was
+// forged or damaged: reading them would put another value in their place
+// (an unknown border kind keeps the old border) or a block into the map that
+// the game cannot read.
+bool values_in_range(const SidRecords& r) {
+  const std::string& border = r[kSidBorder];
+  switch (get<int>(border, 1, 4)) {
+    case 0:
+    case 2:
+    case 3:
+      break;
+    case 1:
+      if (!named_block(field(border, 5, 12))) return false;
+      break;
+    default:
+      return false;
+  }
+  const std::string& w = r[kSidWorld];
+  switch (get<int>(w, 1, 5)) {
+    case 0:
+      for (std::size_t a = 6; a + 19 <= w.size(); a += 20) {
+        if (!named_block(field(w, static_cast<int>(a) + 8, static_cast<int>(a) + 15))) return false;
+      }
+      return true;
+    case 3:
+      return named_block(field(w, 14, 21));
+    case 5:
+      return field(w, 6, 8) <= 2 && field(w, 41, 44) <= 1;  // map type, planet type
+    case 6:
+      return named_block(field(w, 11, 18)) && named_block(field(w, 19, 26)) && named_block(field(w, 31, 38));
+    case 7:
+      return field(w, 59, 61) <= 3;  // light source placement
+    default:
+      return true;
+  }
+}
+
 bool records_long_enough(const SidRecords& r) {
   if (r[kSidSeed].size() < 64 || r[kSidVersion].size() < 16 || r[kSidGeneral].size() < 72) return false;
   if (r[kSidWorld].size() < world_record_bits(get<int>(r[kSidWorld], 1, 5))) return false;
@@ -402,7 +441,7 @@ OpenResult read_settings_text(std::string_view bytes, const VersionInfo& running
   }
   // Records too short for the fields read from them were not written by this
   // program; reading them would make up values.
-  if (!records_long_enough(result.records)) return refuse(kLoadWrongFormat);
+  if (!records_long_enough(result.records) || !values_in_range(result.records)) return refuse(kLoadWrongFormat);
 
   const SidRecords& r = result.records;
   SettingsSummary& s = result.summary;
@@ -447,6 +486,7 @@ OpenResult read_settings_file(const std::filesystem::path& path, const VersionIn
 
 std::string apply_settings(const SidRecords& r, AllSettings& settings) {
   if (!r.complete() || !records_long_enough(r)) return kLoadNotLoaded;
+  if (!values_in_range(r)) return kLoadWrongFormat;
   // Everything is decoded into a copy first: a refusal leaves no half-loaded
   // settings behind.
   AllSettings s = settings;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/modified_utf8.h"
 #include "settings/block_names.h"
 #include "settings/sid.h"
 #include "settings/text.h"
@@ -328,6 +329,8 @@ std::string check_map_name(std::string_view name) {
     if (u < 0x20 || u == 0x7F) return "Map name can't contain control characters";
   }
   if (name.size() > 255) return "Map name is too long (at most 255 bytes)";
+  // The level file stores the name as the game's modified UTF-8.
+  if (!is_valid_utf8(name)) return "Map name must be valid UTF-8 text";
   return "";
 }
 
@@ -366,7 +369,10 @@ CheckMessages check_flat_layers(FlatmapSettings& flat) {
     layer.start = static_cast<std::int32_t>(start);
     start += layer.width;
     if (start > 127) return error("Width is too high for this altitude");
-    if (layer.block < 0 || layer.block > 255) return error("Layer material must be a block id between 0 and 255");
+    // Only named blocks: the game of this format crashes on or drops the others.
+    if (layer.block < 0 || layer.block >= kNamedBlockCount) {
+      return error("Layer material must be a block id between 0 and " + std::to_string(kNamedBlockCount - 1));
+    }
     if (layer.block_data >= block_data_count(layer.block)) {
       return error("Data value " + std::to_string(layer.block_data) + " is not available for " +
                    std::string(block_name_of_id(layer.block)));

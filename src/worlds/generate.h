@@ -34,4 +34,9 @@ std::optional<JobRequest> prepare_job(AllSettings& s, const std::filesystem::pat
 // folder/map name.
 std::filesystem::path map_folder_of(const std::filesystem::path& folder, const std::string& map_name);
 
+// Asked (OK / Cancel) when map_exists(map_folder_of(...)) holds; on OK the
+// front end sets JobRequest::overwrite_confirmed, and the job replaces the
+// old map only once the new one is complete (nothing is deleted beforehand).
+inline constexpr const char* kOverwriteQuestion = "Map already exists. Are you sure you want to rewrite it?";
+
 }  // namespace ardoven

@@ -278,5 +278,41 @@ TEST_F(LevelFileTest, FailuresAreReported) {
   EXPECT_EQ(write_level_file(l, dir_ / "no such folder"), "No such file or directory");
 }
 
+// The game reads strings as modified UTF-8 (java.io.DataInput.readUTF):
+// one to three bytes per UTF-16 unit, U+0000 as C0 80; a four-byte UTF-8
+// sequence is malformed there.
+std::u16string read_modified_utf8(const std::string& bytes) {
+  std::u16string units;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = [&](std::size_t k) {
+      if (k >= bytes.size()) throw std::runtime_error("cut sequence");
+      return static_cast<unsigned char>(bytes[k]);
+    };
+    const unsigned a = b(i);
+    if (a < 0x80) {
+      if (a == 0) throw std::runtime_error("raw zero byte");
+      units.push_back(static_cast<char16_t>(a)), i += 1;
+    } else if ((a & 0xE0) == 0xC0 && (b(i + 1) & 0xC0) == 0x80) {
+      units.push_back(static_cast<char16_t>(((a & 0x1F) << 6) | (b(i + 1) & 0x3F))), i += 2;
+    } else if ((a & 0xF0) == 0xE0 && (b(i + 1) & 0xC0) == 0x80 && (b(i + 2) & 0xC0) == 0x80) {
+      units.push_back(static_cast<char16_t>(((a & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F)));
+      i += 3;
+    } else {
+      throw std::runtime_error("malformed byte " + std::to_string(a));
+    }
+  }
+  return units;
+}
+
+TEST_F(LevelFileTest, LevelNameIsModifiedUtf8) {
+  LevelSettings l = flat_map_defaults();
+  l.map_name = "Ferien \xF0\x9F\x98\x80 K\xC3\xBCste";  // "Ferien 😀 Küste"
+  ASSERT_EQ(write_level_file(l, dir_), "");
+  const NbtTag data = decode_nbt(gunzip(read_level()))["Data"];
+  EXPECT_EQ(read_modified_utf8(data["LevelName"].text), u"Ferien \U0001F600 K\u00FCste");
+  // The emoji as its two surrogates of three bytes each.
+  EXPECT_NE(data["LevelName"].text.find("\xED\xA0\xBD\xED\xB8\x80"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ardoven

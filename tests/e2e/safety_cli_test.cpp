@@ -75,21 +75,91 @@ TEST(SettingsCliTest, SettingsFileRegeneratesTheMapOfItsName) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(InputCliTest, WhatTheGameCannotReadIsRefused) {
+  const auto dir = fresh_temp_folder("unreadable");
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--layers 1:7,1:200", "a block id 0..115"},
+      {"--name 'K\xFCste'", "Map name must be valid UTF-8 text"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult r = cli(std::string("generate -q --size 6 ") + c.args + " " + shell_quote(dir.string()));
+    EXPECT_EQ(r.exit_code, 2) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  const CommandResult emoji = cli("generate -q --size 6 --name 'Beach \xF0\x9F\x98\x80' " + shell_quote(dir.string()));
+  EXPECT_EQ(emoji.exit_code, 0) << emoji.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "Beach \xF0\x9F\x98\x80" / "level.dat"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(UsageCliTest, UsageErrorsExitWithTwoAndNameTheOption) {
+  const auto dir = fresh_temp_folder("usage");
+  const std::string folder = " " + shell_quote(dir.string());
+  const struct {
+    std::string args;
+    const char* message;
+  } cases[] = {
+      {"generate --width abc" + folder, "--width: 'abc' is not a whole number"},
+      {"generate --size 2x" + folder, "--size: '2x' is not a whole number"},
+      {"generate --rain-time 1.5" + folder, "--rain-time: '1.5' is not a whole number"},
+      {"generate --time 6:xx" + folder, "--time: 'xx' is not a whole number"},
+      {"generate --threads 0" + folder, "--threads"},
+      {"generate --no-such-option" + folder, "--no-such-option"},
+      {"generate -q", "FOLDER is required"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult r = cli(c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << ": " << r.output;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  const CommandResult help = cli("generate --help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.output.find("FOLDER TEXT REQUIRED"), std::string::npos) << help.output;
+  const CommandResult fields = cli("generate --list-fields");
+  EXPECT_EQ(fields.exit_code, 0) << fields.output;
+  EXPECT_NE(fields.output.find("wall_void_width (border)"), std::string::npos) << fields.output;
+  std::filesystem::remove_all(dir);
+}
+
+// A reader that goes away (| head) does not turn a complete map into a
+// failure.
+TEST(UsageCliTest, AClosedOutputPipeDoesNotFailACompleteMap) {
+  const auto dir = fresh_temp_folder("pipe");
+  const auto status = dir / "status";
+  const CommandResult r = testing::run_command("( " + shell_quote(testing::cli_path().string()) +
+                                               " generate --size 6 --seed 1 --name M " + shell_quote(dir.string()) +
+                                               " 2>/dev/null; echo $? > " + shell_quote(status.string()) + " ) | true");
+  std::ifstream in(status);
+  int code = -1;
+  in >> code;
+  EXPECT_EQ(code, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "M" / "level.dat"));
+  std::filesystem::remove_all(dir);
+}
+
 // A big map in a child process, signalled once its first region file is
 // written.
 struct RunningJob {
   std::filesystem::path map;
   testing::ChildProcess child;
   RunningJob(const std::filesystem::path& dir, const std::string& name, std::vector<std::string> extra = {})
-      : map(dir / name),
-        child(testing::cli_path(), args(dir, name, std::move(extra)),
-              dir.parent_path() / (dir.filename().string() + ".log")) {}
+      : map(dir / name), child(testing::cli_path(), args(dir, name, std::move(extra)), log_of(dir)) {}
   static std::vector<std::string> args(const std::filesystem::path& dir, const std::string& name,
                                        std::vector<std::string> extra) {
     std::vector<std::string> a = {"generate", "-q", "--size", "512", "--seed", "4", "--threads", "1", "--name", name};
     a.insert(a.end(), extra.begin(), extra.end());
     a.push_back(dir.string());
     return a;
+  }
+  // The child, if still running, is killed by its own destructor.
+  ~RunningJob() { std::filesystem::remove(log_of(map.parent_path())); }
+  static std::filesystem::path log_of(const std::filesystem::path& dir) {
+    return dir.parent_path() / (dir.filename().string() + ".log");
   }
   bool wait_for_first_region() const {
     return testing::wait_until(

@@ -75,6 +75,9 @@ TEST(SetField, RefusalsLeaveTheSettingsUnchanged) {
       {0, "layers", "1:7:16", "data value between 0 and 15"},
       {0, "layers", "1:1:3", "Data value 3 is not available for Stone"},
       {0, "layers", "1", "width:block"},
+      {0, "layers", "1:7,1:200", "a block id 0..115"},  // unnamed blocks crash the game
+      {0, "layers", "1:7,1:116", "a block id 0..115"},
+      {0, "wall_block", "200", "a block id 0..115"},
       {3, "village_names", "a,,b", "Name of the village can't be empty"},
       {7, "light_blocks", "89,1", "light blocks among"},
       {0, "seed", "9223372036854775808", "You have entered wrong SID."},

@@ -300,6 +300,68 @@ TEST(LoaderRefusals, EachMessage) {
   EXPECT_TRUE(read_settings_text(std::string(kSettingsHeader) + "\r" + sid, kRelease).ok());
 }
 
+// A record with the given tag around the bits of `w`.
+std::string record_of(int tag, const BitWriter& w) {
+  char head[5];
+  std::snprintf(head, sizeof head, "%02X%02X", tag, w.byte_count());
+  return head + w.hex();
+}
+
+// SIDs whose checksum is right but whose values no dialog produces are
+// refused as a damaged record is, never read as some other value.
+TEST(LoaderRefusals, ForgedValuesAreWrongFormat) {
+  auto border = [](int kind, int block) {
+    BitWriter w;
+    w.put(static_cast<std::uint64_t>(kind), 4);
+    w.put(static_cast<std::uint64_t>(block), 8);
+    w.put(0x1F1, 20);  // the rest of the longest record (castle wall)
+    return record_of(6, w);
+  };
+  auto planetoids = [](int map_type, int planet_type) {
+    BitWriter w;
+    w.put(5, 5);
+    w.put(static_cast<std::uint64_t>(map_type), 3);
+    for (int v : {10, 7, 20}) w.put(static_cast<std::uint64_t>(v), 6);
+    w.put(50, 7);
+    w.put(30, 7);
+    w.put(static_cast<std::uint64_t>(planet_type), 4);
+    w.put(0, 4);
+    return record_of(5, w);
+  };
+  auto flat = [](int block) {
+    BitWriter w;
+    w.put(0, 5);
+    for (int b : {7, block}) {
+      w.put(1, 8);
+      w.put(static_cast<std::uint64_t>(b), 8);
+      w.put(0, 4);
+    }
+    return record_of(5, w);
+  };
+  const std::string flat_body = body_of(settings_of_type(0));
+  const std::string planet_body = body_of(settings_of_type(5));
+  struct Case {
+    const char* name;
+    std::string body;
+    bool accepted;
+  } cases[] = {
+      {"border kind 3", replace_record(flat_body, 6, border(3, 0)), true},
+      {"border kind 4", replace_record(flat_body, 6, border(4, 0)), false},
+      {"border kind 15", replace_record(flat_body, 6, border(15, 0)), false},
+      {"wall of block 115", replace_record(flat_body, 6, border(1, 115)), true},
+      {"wall of block 200", replace_record(flat_body, 6, border(1, 200)), false},
+      {"flat layer of block 115", replace_record(flat_body, 5, flat(115)), true},
+      {"flat layer of block 116", replace_record(flat_body, 5, flat(116)), false},
+      {"planet type 1, lava below", replace_record(planet_body, 5, planetoids(2, 1)), true},
+      {"planet type 15", replace_record(planet_body, 5, planetoids(0, 15)), false},
+      {"planetoid map type 3", replace_record(planet_body, 5, planetoids(3, 0)), false},
+  };
+  for (const Case& c : cases) {
+    OpenResult result = read_settings_text(file_with_body(c.body), kRelease);
+    EXPECT_EQ(result.error, c.accepted ? "" : kLoadWrongFormat) << c.name;
+  }
+}
+
 TEST(LoaderRefusals, UnknownTagsAreSkippedByteByByte) {
   AllSettings s = settings_of_type(1);
   std::string body = body_of(s);

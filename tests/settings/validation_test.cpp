@@ -74,7 +74,8 @@ TEST(SettingsFileLimits, EachLimitIsAcceptedAndTheNextValueRefused) {
       {"wall_void_width", 63, "Void thickness must be between 1 and 63"},
       {"void_width", 127, "Void thickness must be between 1 and 127"},
       {"castle_void_width", 127, "Void thickness behind a castle wall must be between 1 and 127"},
-      {"rain_time", 1048575, "Time until rain must be at most 1048575 seconds (the largest the settings file can keep)"},
+      {"rain_time", 1048575,
+       "Time until rain must be at most 1048575 seconds (the largest the settings file can keep)"},
       {"thunder_time", 1048575,
        "Time until thunder must be at most 1048575 seconds (the largest the settings file can keep)"},
   };
@@ -98,8 +99,10 @@ TEST(SettingsFileLimits, EachLimitIsAcceptedAndTheNextValueRefused) {
 }
 
 TEST(GeneralChecks, MapNames) {
-  for (const char* good : {"New map", "map_2", "Карта", "a..b"}) EXPECT_EQ(check_map_name(good), "") << good;
-  for (const char* bad : {"", ".", "..", "a/b", "..\\x", "tab\there", "del\x7F"}) {
+  for (const char* good : {"New map", "map_2", "Карта", "a..b", "Beach \xF0\x9F\x98\x80"}) {
+    EXPECT_EQ(check_map_name(good), "") << good;
+  }
+  for (const char* bad : {"", ".", "..", "a/b", "..\\x", "tab\there", "del\x7F", "latin1 K\xFCste", "cut \xF0\x9F"}) {
     EXPECT_NE(check_map_name(bad), "") << bad;
   }
   EXPECT_NE(check_map_name(std::string(256, 'a')), "");

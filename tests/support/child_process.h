@@ -55,12 +55,12 @@ class ChildProcess {
 
   // The exit code, or 128 + the signal that ended it.
   int wait() {
+    if (waited_) return code_;
     int status = 0;
     ::waitpid(pid_, &status, 0);
     waited_ = true;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    return code_;
   }
 
   std::string output() const {
@@ -74,6 +74,7 @@ class ChildProcess {
   std::vector<std::string> args_;
   pid_t pid_ = -1;
   bool waited_ = false;
+  int code_ = -1;
 };
 
 // Polls until `ready` holds or about 60 seconds have passed.
