@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/progress_display.h"
+#include "cli/render_command.h"
 #include "core/job.h"
 #include "core/message_queue.h"
 #include "core/progress_model.h"
@@ -44,6 +45,7 @@ struct GenerateOptions {
   int threads = 0;
   bool quiet = false;
   bool list_fields = false;
+  bool render = false;
 };
 
 const std::vector<std::pair<std::string, int>> kWorldTypes = {
@@ -285,6 +287,11 @@ int run_generate(const GenerateOptions& o) {
     case JobStatus::Complete:
       std::cout << "Map generation complete\n" << result.time_text << "\n";
       std::cout << "Map written to " << map_folder.string() << "\n";
+      if (o.render) {
+        RenderRequest picture{map_folder, {}, {}, o.quiet};
+        picture.options.threads = threads_to_use(o.threads);
+        return render_map_folder(picture);
+      }
       return 0;
     case JobStatus::Aborted:
       std::cout << "Map generation aborted\n" << result.time_text << "\n";
@@ -333,6 +340,7 @@ void add_generate_command(CLI::App& app) {
   cmd->add_option("--threads", o->threads, "Threads to use (default: all cores; the output is the same)")
       ->check(CLI::Range(1, 256));
   cmd->add_flag("-q,--quiet", o->quiet, "No progress line");
+  cmd->add_flag("--render", o->render, "Draw the map from above into MAP_FOLDER/map.png when it is complete");
   cmd->callback([o] { throw CLI::RuntimeError(run_generate(*o)); });
 }
 
