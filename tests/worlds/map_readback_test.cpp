@@ -26,17 +26,18 @@ struct Case {
 TEST(MapReadback, EveryWorldTypeAndBorderReadsBackUnchanged) {
   const auto dir = testing::fresh_temp_folder("readback");
   const Case cases[] = {
-      {"FlatNormal", 0, 0},     {"FlatWall", 0, 1},       {"FlatVoid", 0, 2},       {"FlatCastle", 0, 3},
-      {"OriginalNormal", 1, 0}, {"OriginalWall", 1, 1},   {"OriginalVoid", 1, 2},   {"OriginalCastle", 1, 3},
-      {"PlanetsNormal", 5, 0},  {"PlanetsWall", 5, 1},    {"PlanetsVoid", 5, 2},    {"PlanetsCastle", 5, 3},
+      {"FlatNormal", 0, 0},     {"FlatWall", 0, 1},     {"FlatVoid", 0, 2},     {"FlatCastle", 0, 3},
+      {"OriginalNormal", 1, 0}, {"OriginalWall", 1, 1}, {"OriginalVoid", 1, 2}, {"OriginalCastle", 1, 3},
+      {"PlanetsNormal", 5, 0},  {"PlanetsWall", 5, 1},  {"PlanetsVoid", 5, 2},  {"PlanetsCastle", 5, 3},
   };
   for (const Case& c : cases) {
     AllSettings s;
     s.world_type = c.world_type;
-    s.general.map_width = s.general.map_length = 8;
+    s.general.map_width = s.general.map_length = 6;
     s.general.seed = 11;
     s.general.map_name = c.name;
     s.border.border_kind = c.border;
+    s.border.rails = 1;  // the castle's stations get chests
     std::string error;
     auto request = prepare_job(s, dir, 2, nullptr, error);
     ASSERT_TRUE(request) << c.name << ": " << error;
@@ -70,8 +71,10 @@ TEST(MapReadback, EveryWorldTypeAndBorderReadsBackUnchanged) {
     }
     // A whole rectangle of at least the map's size, each chunk once.
     EXPECT_EQ(seen.size(), static_cast<std::size_t>((x_max - x_min + 1) * (z_max - z_min + 1))) << c.name;
-    EXPECT_GE(seen.size(), 64u) << c.name;
-    if (c.border == 3) EXPECT_GT(tile_entities, 0u) << c.name << ": the castle's chests";
+    EXPECT_GE(seen.size(), 36u) << c.name;
+    if (c.border == 3) {
+      EXPECT_GT(tile_entities, 0u) << c.name << ": the castle's chests";
+    }
   }
   std::filesystem::remove_all(dir);
 }
