@@ -93,7 +93,10 @@ int render_map_folder(const RenderRequest& request) {
   }
   std::cout << "Map picture written to " << png.string() << " (" << picture.width << " x " << picture.height
             << " pixels, " << picture.chunks << " chunks";
-  if (!picture.errors.empty()) std::cout << ", " << picture.errors.size() << " damaged left out";
+  if (!picture.errors.empty()) {
+    std::cout << "; left out as damaged: " << picture.errors.size() << " region file"
+              << (picture.errors.size() == 1 ? "" : "s") << " or chunk" << (picture.errors.size() == 1 ? "" : "s");
+  }
   std::cout << ")\n";
   return picture.errors.empty() ? 0 : 1;
 }
