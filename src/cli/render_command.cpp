@@ -24,8 +24,7 @@ extern "C" void on_render_interrupt(int) { g_render_interrupted.store(true); }
 
 // The progress line shows what generate's does: phase, counter, bar, time left.
 void show(ProgressModel& model, const RenderProgress& p) {
-  model.label9.text =
-      "Rendering region " + std::to_string(p.regions_done.load()) + " out of " + std::to_string(p.regions_total.load());
+  model.label9.text = "Rendering " + std::to_string(p.regions_total.load()) + " region files";
   model.label5.text = "Chunk";
   model.label6.text = std::to_string(p.chunks_done.load());
   model.label7.text = "out of " + std::to_string(p.chunks_total.load());
