@@ -12,6 +12,7 @@
 
 #include "cli/progress_display.h"
 #include "cli/stop_signals.h"
+#include "cli/render_command.h"
 #include "core/job.h"
 #include "core/message_queue.h"
 #include "core/progress_model.h"
@@ -47,6 +48,7 @@ struct GenerateOptions {
   bool quiet = false;
   bool previews = false;       // desert: preview pictures next to the map
   bool only_previews = false;  // desert: "Generate only previews"
+  bool render = false;
 };
 
 const std::vector<std::pair<std::string, int>> kWorldTypes = {
@@ -319,6 +321,11 @@ int run_generate(const GenerateOptions& o) {
     case JobStatus::Complete:
       std::cout << "Map generation complete\n" << result.time_text << "\n";
       std::cout << "Map written to " << map_folder.string() << "\n";
+      if (o.render) {
+        RenderRequest picture{map_folder, {}, {}, o.quiet};
+        picture.options.threads = threads_to_use(o.threads);
+        return render_map_folder(picture);
+      }
       return 0;
     case JobStatus::Aborted:
       std::cout << "Map generation aborted\n" << result.time_text << "\n";
@@ -380,6 +387,7 @@ void add_generate_command(CLI::App& app) {
   cmd->add_flag("--previews", o->previews,
                 "Desert: write the height-map, oasis and village previews as <map name>-preview.png beside the map");
   cmd->add_flag("--only-previews", o->only_previews, "Desert: Generate only previews (no region files)");
+  cmd->add_flag("--render", o->render, "Draw the map from above into MAP_FOLDER/map.png when it is complete");
   cmd->callback([o] { throw CLI::RuntimeError(run_generate(*o)); });
 }
 

@@ -24,8 +24,7 @@ extern "C" void on_render_interrupt(int) { g_render_interrupted.store(true); }
 
 // The progress line shows what generate's does: phase, counter, bar, time left.
 void show(ProgressModel& model, const RenderProgress& p) {
-  model.label9.text =
-      "Rendering region " + std::to_string(p.regions_done.load()) + " out of " + std::to_string(p.regions_total.load());
+  model.label9.text = "Rendering " + std::to_string(p.regions_total.load()) + " region files";
   model.label5.text = "Chunk";
   model.label6.text = std::to_string(p.chunks_done.load());
   model.label7.text = "out of " + std::to_string(p.chunks_total.load());
@@ -93,7 +92,10 @@ int render_map_folder(const RenderRequest& request) {
   }
   std::cout << "Map picture written to " << png.string() << " (" << picture.width << " x " << picture.height
             << " pixels, " << picture.chunks << " chunks";
-  if (!picture.errors.empty()) std::cout << ", " << picture.errors.size() << " damaged left out";
+  if (!picture.errors.empty()) {
+    std::cout << "; left out as damaged: " << picture.errors.size() << " region file"
+              << (picture.errors.size() == 1 ? "" : "s") << " or chunk" << (picture.errors.size() == 1 ? "" : "s");
+  }
   std::cout << ")\n";
   return picture.errors.empty() ? 0 : 1;
 }

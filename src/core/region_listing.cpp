@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <string>
 #include <tuple>
 
 namespace ardoven {
@@ -18,7 +19,10 @@ constexpr int kMaxRegion = 1'000'000;
 bool parse_int(std::string_view s, int& v) {
   if (s.empty() || s == "-") return false;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() && s.front() != '+' && v >= -kMaxRegion && v <= kMaxRegion;
+  // Only the canonical spelling: "r.01.0.mcr" beside "r.1.0.mcr" would put
+  // two files at one place.
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && v >= -kMaxRegion && v <= kMaxRegion &&
+         std::to_string(v) == s;
 }
 
 }  // namespace

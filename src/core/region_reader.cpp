@@ -99,7 +99,8 @@ ChunkRecord RegionReader::record(const RegionChunkEntry& e) const {
 
 struct ChunkInflater::Impl {
   z_stream zs{};
-  int window_bits = 0;  // of the stream set up; 0 before the first
+  int window_bits = 0;      // of the stream set up; 0 before the first
+  std::size_t largest = 0;  // the longest record inflated so far
   ~Impl() {
     if (window_bits != 0) inflateEnd(&zs);
   }
@@ -123,8 +124,11 @@ void ChunkInflater::inflate(const ChunkRecord& record, std::vector<std::uint8_t>
   // A record is at most 255 sectors, far below uInt's range.
   zs.next_in = const_cast<Bytef*>(record.stream.data());
   zs.avail_in = static_cast<uInt>(record.stream.size());
-  if (out.capacity() < (1u << 17)) out.reserve(1u << 17);
-  out.resize(out.capacity());
+  // Start with room for the largest record seen so far: records of one map
+  // are about the same length, so growing the vector (which zero-fills)
+  // mostly happens once per inflater, not once per chunk.
+  const std::size_t want = std::max<std::size_t>(impl_->largest + 64, 1u << 16);
+  if (out.size() < want) out.resize(want);
   std::size_t used = 0;
   for (;;) {
     if (used == out.size()) {
@@ -148,6 +152,7 @@ void ChunkInflater::inflate(const ChunkRecord& record, std::vector<std::uint8_t>
   if (used > kMaxInflated) {
     throw MapReadError(what + ": the record inflates to more than " + std::to_string(kMaxInflated) + " bytes");
   }
+  impl_->largest = std::max(impl_->largest, used);
   out.resize(used);
 }
 

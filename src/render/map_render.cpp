@@ -41,32 +41,34 @@ struct Layout {
 };
 
 struct Column {
-  float r = 0, g = 0, b = 0;
+  int r = 0, g = 0, b = 0;
   int height = 0;
 };
+
+Column column_of(Rgb c, int height) { return {c.r, c.g, c.b, height}; }
 
 Column column_colour(const std::uint8_t* col, const RenderOptions& o) {
   if (o.view == RenderView::Cave) {
     const std::uint8_t id = col[o.y];
-    const Rgb c = is_air(id) ? kCaveAir : block_colour(id);
-    return {float(c.r), float(c.g), float(c.b), o.y};
+    return column_of(is_air(id) ? kCaveAir : block_colour(id), o.y);
   }
   int y = kTopY;
   while (y >= 0 && is_air(col[y])) --y;
-  if (y < 0) return {float(kAirOnly.r), float(kAirOnly.g), float(kAirOnly.b), 0};
+  if (y < 0) return column_of(kAirOnly, 0);
   if (o.view == RenderView::Height) {
-    const float grey = float(y) * 255.0f / float(kTopY);
+    const int grey = (y * 255 + kTopY / 2) / kTopY;
     return {grey, grey, grey, y};
   }
   const Rgb top = block_colour(col[y]);
-  if (!is_water(col[y])) return {float(top.r), float(top.g), float(top.b), y};
-  // Water: the deeper, the less of the ground shows through.
+  if (!is_water(col[y])) return column_of(top, y);
+  // Water: the deeper, the less of the ground shows through (opacity in
+  // percent, 45 for one block of water, at most 90).
   const int surface = y;
   while (y >= 0 && (is_water(col[y]) || is_air(col[y]))) --y;
   const Rgb below = y >= 0 ? block_colour(col[y]) : kAirOnly;
-  const float a = std::min(0.9f, 0.45f + 0.06f * float(surface - y));
-  return {below.r + a * (float(top.r) - below.r), below.g + a * (float(top.g) - below.g),
-          below.b + a * (float(top.b) - below.b), surface};
+  const int a = std::min(90, 45 + 6 * (surface - y));
+  auto mix = [a](int under, int over) { return (under * (100 - a) + over * a + 50) / 100; };
+  return {mix(below.r, top.r), mix(below.g, top.g), mix(below.b, top.b), surface};
 }
 
 // Draws one chunk's columns (averaged scale x scale) into its pixels.
@@ -74,10 +76,10 @@ void draw_chunk(const ChunkData& chunk, int cx, int cz, const Layout& layout, co
                 std::vector<std::uint8_t>& rgba) {
   const int s = layout.scale;
   const int ppc = layout.per_chunk();
+  const int cells = s * s;
   const std::size_t width = static_cast<std::size_t>(layout.width());
   const int px0 = (cx - layout.cx_min) * ppc;
   const int pz0 = (cz - layout.cz_min) * ppc;
-  const float cells = float(s * s);
   for (int pz = 0; pz < ppc; ++pz) {
     for (int px = 0; px < ppc; ++px) {
       Column sum;
@@ -90,10 +92,10 @@ void draw_chunk(const ChunkData& chunk, int cx, int cz, const Layout& layout, co
       }
       std::uint8_t* p =
           rgba.data() + (static_cast<std::size_t>(pz0 + pz) * width + static_cast<std::size_t>(px0 + px)) * 4;
-      p[0] = static_cast<std::uint8_t>(std::lround(sum.r / cells));
-      p[1] = static_cast<std::uint8_t>(std::lround(sum.g / cells));
-      p[2] = static_cast<std::uint8_t>(std::lround(sum.b / cells));
-      p[3] = static_cast<std::uint8_t>(kDrawn + (sum.height + s * s / 2) / (s * s));
+      p[0] = static_cast<std::uint8_t>((sum.r + cells / 2) / cells);
+      p[1] = static_cast<std::uint8_t>((sum.g + cells / 2) / cells);
+      p[2] = static_cast<std::uint8_t>((sum.b + cells / 2) / cells);
+      p[3] = static_cast<std::uint8_t>(kDrawn + (sum.height + cells / 2) / cells);
     }
   }
 }

@@ -392,7 +392,8 @@ TEST(MapFolder, RegionFileNames) {
        {Case{"r.0.0.mcr", true, 0, 0}, Case{"r.-1.12.mcr", true, -1, 12}, Case{"r.-30.-2.mcr", true, -30, -2},
         Case{"r.0.0.mca", false, 0, 0}, Case{"r.0.mcr", false, 0, 0}, Case{"r.a.0.mcr", false, 0, 0},
         Case{"r.+1.0.mcr", false, 0, 0}, Case{"r.1.0.0.mcr", false, 0, 0}, Case{"r..0.mcr", false, 0, 0},
-        Case{"r.99999999999.0.mcr", false, 0, 0}, Case{"r.0.-2000000.mcr", false, 0, 0}, Case{"x.0.0.mcr", false, 0, 0}}) {
+        Case{"r.99999999999.0.mcr", false, 0, 0}, Case{"r.0.-2000000.mcr", false, 0, 0},
+        Case{"r.01.0.mcr", false, 0, 0}, Case{"r.-0.0.mcr", false, 0, 0}, Case{"x.0.0.mcr", false, 0, 0}}) {
     const auto pos = parse_region_file_name(c.name);
     EXPECT_EQ(pos.has_value(), c.ok) << c.name;
     if (pos && c.ok) {

@@ -133,8 +133,8 @@ TEST_F(MapRenderTest, ScaleAveragesTheBlocksOfAPixel) {
   write_map(map_, {{0, 0}});
   const MapPicture p = render(RenderView::Height, 4);
   ASSERT_EQ(p.width, 4);
-  // The top-left pixel: one column at 20, fifteen at 10.
-  const std::uint8_t grey = static_cast<std::uint8_t>(std::lround((40.0 + 15 * (10 * 255.0 / 127)) / 16));
+  // The top-left pixel: one column at 20 (grey 40), fifteen at 10 (grey 20).
+  const std::uint8_t grey = (40 + 15 * 20 + 8) / 16;
   EXPECT_EQ(p.pixel(0, 0), rgba({grey, grey, grey}));
   EXPECT_EQ(render(RenderView::Height, 2).width, 8);
 }
