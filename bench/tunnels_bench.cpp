@@ -1,0 +1,41 @@
+// Golden tunnels scaling: planning the network should cost about the same
+// per chunk on small and large maps (the clearance tests ask a grid of the
+// placed segments for their neighbours instead of walking the whole list).
+//
+//   ardoven_bench --benchmark_filter=TunnelsPlan
+//
+// Compare the "per_chunk" counters of the 64 x 64 and 256 x 256 runs; the
+// second argument is the seed.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+
+#include "core/job_context.h"
+#include "worlds/tunnels/tunnel_network.h"
+
+namespace ardoven {
+namespace {
+
+void BM_TunnelsPlan(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  TunnelsSettings s;
+  s.map_width = s.map_length = size;
+  NullSink sink;
+  std::atomic<bool> stop{false};
+  std::size_t segments = 0;
+  for (auto _ : state) {
+    JobContext ctx(sink, stop, nullptr);
+    ctx.sysrand.seed(static_cast<std::uint32_t>(state.range(1)));
+    const TunnelPlan plan = plan_tunnel_network(ctx, s, {size * 8, size * 8, std::int64_t{size} * size});
+    segments = plan.segments.size();
+    benchmark::DoNotOptimize(plan.segments.data());
+  }
+  const double chunks = static_cast<double>(size) * size;
+  state.counters["segments"] = static_cast<double>(segments);
+  state.counters["per_chunk"] = benchmark::Counter(chunks * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TunnelsPlan)->ArgsProduct({{64, 256}, {1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace ardoven
