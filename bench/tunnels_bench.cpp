@@ -5,7 +5,8 @@
 //   ardoven_bench --benchmark_filter=TunnelsPlan
 //
 // Compare the "per_chunk" counters of the 64 x 64 and 256 x 256 runs; the
-// second argument is the seed.
+// second argument is the seed, the third "separate systems" (1: no
+// connections between the chains).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@ void BM_TunnelsPlan(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   TunnelsSettings s;
   s.map_width = s.map_length = size;
+  s.separate_systems = static_cast<std::uint8_t>(state.range(2));
   NullSink sink;
   std::atomic<bool> stop{false};
   std::size_t segments = 0;
@@ -35,7 +37,7 @@ void BM_TunnelsPlan(benchmark::State& state) {
   state.counters["per_chunk"] = benchmark::Counter(chunks * static_cast<double>(state.iterations()),
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TunnelsPlan)->ArgsProduct({{64, 256}, {1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TunnelsPlan)->ArgsProduct({{64, 256}, {1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace ardoven

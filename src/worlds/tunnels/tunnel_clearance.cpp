@@ -189,6 +189,13 @@ int SegmentGrid::cell_z(std::int64_t z) const {
       cells_z_ - 1));
 }
 
+void SegmentGrid::note_witness(int id) {
+  auto it = std::find(recent_.begin(), recent_.end(), id);
+  if (it != recent_.end()) recent_.erase(it);
+  recent_.insert(recent_.begin(), id);
+  if (recent_.size() > kRecent) recent_.pop_back();
+}
+
 void SegmentGrid::add(const std::vector<TunnelSegment>& list, int id) {
   const TunnelSegment& s = list[static_cast<std::size_t>(id)];
   largest_h_ = std::max(largest_h_, s.radius_h);
@@ -253,7 +260,23 @@ bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const
     }
     return false;
   }
-  return grid->visit_near(t, t_axis, reach_extra, list.size(), test);
+  // The segments that blocked the latest tests are asked first: in a full
+  // map the same few long segments block most tries, and any blocking
+  // segment gives the same answer.
+  for (int id : grid->recent_witnesses()) {
+    if (test(id)) {
+      grid->note_witness(id);
+      return true;
+    }
+  }
+  int witness = -1;
+  const bool hit = grid->visit_near(t, t_axis, reach_extra, list.size(), [&](int id) {
+    if (!test(id)) return false;
+    witness = id;
+    return true;
+  });
+  if (hit) grid->note_witness(witness);
+  return hit;
 }
 
 }  // namespace
