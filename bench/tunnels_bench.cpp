@@ -17,12 +17,23 @@
 namespace ardoven {
 namespace {
 
+// Counts the failed chains (1329) and the passes of later segments' searches (1341).
+class CountingSink final : public MessageSink {
+ public:
+  void post(int number, std::int32_t, std::int32_t) override {
+    if (number == kMsgChunkLog) ++failed_chains;
+    if (number == kMsgProgressPos) ++passes;
+  }
+  std::int64_t failed_chains = 0;
+  std::int64_t passes = 0;
+};
+
 void BM_TunnelsPlan(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   TunnelsSettings s;
   s.map_width = s.map_length = size;
   s.separate_systems = static_cast<std::uint8_t>(state.range(2));
-  NullSink sink;
+  CountingSink sink;
   std::atomic<bool> stop{false};
   std::size_t segments = 0;
   for (auto _ : state) {
@@ -34,6 +45,8 @@ void BM_TunnelsPlan(benchmark::State& state) {
   }
   const double chunks = static_cast<double>(size) * size;
   state.counters["segments"] = static_cast<double>(segments);
+  state.counters["failed_chains"] = static_cast<double>(sink.failed_chains);
+  state.counters["passes"] = static_cast<double>(sink.passes);
   state.counters["per_chunk"] = benchmark::Counter(chunks * static_cast<double>(state.iterations()),
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
