@@ -36,17 +36,21 @@ void BM_TunnelsPlan(benchmark::State& state) {
   CountingSink sink;
   std::atomic<bool> stop{false};
   std::size_t segments = 0;
+  std::size_t empty_chains = 0;
   for (auto _ : state) {
     JobContext ctx(sink, stop, nullptr);
     ctx.sysrand.seed(static_cast<std::uint32_t>(state.range(1)));
     const TunnelPlan plan = plan_tunnel_network(ctx, s, {size * 8, size * 8, std::int64_t{size} * size});
     segments = plan.segments.size();
+    empty_chains = 0;
+    for (const TunnelChain& c : plan.chains) empty_chains += c.segment_count == 0;
     benchmark::DoNotOptimize(plan.segments.data());
   }
   const double chunks = static_cast<double>(size) * size;
   state.counters["segments"] = static_cast<double>(segments);
   state.counters["failed_chains"] = static_cast<double>(sink.failed_chains);
   state.counters["passes"] = static_cast<double>(sink.passes);
+  state.counters["empty_chains"] = static_cast<double>(empty_chains);
   state.counters["per_chunk"] = benchmark::Counter(chunks * static_cast<double>(state.iterations()),
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
