@@ -246,7 +246,7 @@ bool is_excluded(std::span<const int> excluded, int id) {
 
 template <typename Threshold>
 bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded, SegmentGrid* grid,
-              SampleAxis t_axis, int reach_extra, Threshold threshold) {
+              SampleAxis t_axis, int reach_extra, Threshold threshold, ClearanceHints* hints) {
   if (list.size() <= 2) return false;
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
   auto test = [&](int id) {
@@ -260,12 +260,23 @@ bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const
     }
     return false;
   }
-  // The segments that blocked the latest tests are asked first: in a full
-  // map the same few long segments block most tries, and any blocking
-  // segment gives the same answer.
+  // Segments likely to block are asked first (those that blocked tries from
+  // the same end points, then the latest ones): in a full map the same few
+  // segments block most tries, and any blocking segment gives the same
+  // answer.
+  if (hints != nullptr) {
+    for (int id : hints->ask_first) {
+      if (id >= 0 && id < static_cast<int>(list.size()) && test(id)) {
+        hints->witness = id;
+        grid->note_witness(id);
+        return true;
+      }
+    }
+  }
   for (int id : grid->recent_witnesses()) {
     if (test(id)) {
       grid->note_witness(id);
+      if (hints != nullptr) hints->witness = id;
       return true;
     }
   }
@@ -276,6 +287,7 @@ bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const
     return true;
   });
   if (hit) grid->note_witness(witness);
+  if (hit && hints != nullptr) hints->witness = witness;
   return hit;
 }
 
@@ -285,16 +297,18 @@ bool first_segment_collides(const std::vector<TunnelSegment>& list, int index, s
                             SegmentGrid* grid) {
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
   const int reach = grid ? t.radius_h + grid->largest_radius_h() + 5 : 0;
-  return collides(list, index, excluded, grid, SampleAxis::X, reach,
-                  [&](const TunnelSegment& s) { return t.radius_h + s.radius_h + 5; });
+  return collides(
+      list, index, excluded, grid, SampleAxis::X, reach,
+      [&](const TunnelSegment& s) { return t.radius_h + s.radius_h + 5; }, nullptr);
 }
 
 bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded,
-                      SegmentGrid* grid) {
+                      SegmentGrid* grid, ClearanceHints* hints) {
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
   const int reach = grid ? t.max_radius() + grid->largest_max_radius() + 15 : 0;
-  return collides(list, index, excluded, grid, main_axis(t), reach,
-                  [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; });
+  return collides(
+      list, index, excluded, grid, main_axis(t), reach,
+      [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; }, hints);
 }
 
 }  // namespace ardoven

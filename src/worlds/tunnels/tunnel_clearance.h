@@ -66,6 +66,14 @@ class SegmentGrid {
   int largest_max_ = 0;
 };
 
+// Segments to ask first (ids of the list, or -1), and the segment that
+// blocked the test (set when it answers true). Any order of asking gives
+// the same answer.
+struct ClearanceHints {
+  std::span<const int> ask_first;
+  int witness = -1;
+};
+
 // Clearance of a chain's first segment: `t` sampled along x, threshold
 // radius_h(t) + radius_h(s) + 5. False for a list of two segments or fewer.
 // `grid` may be null: every segment of the list is compared.
@@ -74,6 +82,6 @@ bool first_segment_collides(const std::vector<TunnelSegment>& list, int index, s
 // Clearance of a later segment or a connection: both along their main axes,
 // threshold max radius(t) + max radius(s) + 15.
 bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded,
-                      SegmentGrid* grid);
+                      SegmentGrid* grid, ClearanceHints* hints = nullptr);
 
 }  // namespace ardoven
