@@ -96,19 +96,59 @@ bool samples_closer_than(const TunnelSegment& t, SampleAxis t_axis, const Tunnel
     hi = std::min(hi, w2 + 1);
     if (lo > hi) return false;
   }
+  // Only samples of t within threshold + 1 of s's whole line can be close:
+  // the squared distance to that line is a convex quadratic along t, below
+  // the bound on one interval.
+  {
+    std::int64_t cross[3];  // delta(t) x delta(s), exact
+    cross[0] = a.delta[1] * b.delta[2] - a.delta[2] * b.delta[1];
+    cross[1] = a.delta[2] * b.delta[0] - a.delta[0] * b.delta[2];
+    cross[2] = a.delta[0] * b.delta[1] - a.delta[1] * b.delta[0];
+    long double c0[3], cc[3], dd[3];
+    for (int k = 0; k < 3; ++k) c0[k] = static_cast<long double>(a.start[k] - b.start[k]);
+    const long double u[3] = {static_cast<long double>(b.delta[0]), static_cast<long double>(b.delta[1]),
+                              static_cast<long double>(b.delta[2])};
+    cc[0] = c0[1] * u[2] - c0[2] * u[1];
+    cc[1] = c0[2] * u[0] - c0[0] * u[2];
+    cc[2] = c0[0] * u[1] - c0[1] * u[0];
+    const long double per_step = static_cast<long double>(a.delta[a.axis]);
+    for (int k = 0; k < 3; ++k) dd[k] = static_cast<long double>(cross[k]) / per_step;
+    const long double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+    const long double bound = static_cast<long double>(threshold) + 1;
+    const long double qa = dd[0] * dd[0] + dd[1] * dd[1] + dd[2] * dd[2];
+    const long double qb = cc[0] * dd[0] + cc[1] * dd[1] + cc[2] * dd[2];
+    const long double qc = cc[0] * cc[0] + cc[1] * cc[1] + cc[2] * cc[2] - bound * bound * uu;
+    if (cross[0] == 0 && cross[1] == 0 && cross[2] == 0) {
+      if (qc >= 0) return false;  // parallel, and farther than the bound
+    } else {
+      const long double disc = qb * qb - qa * qc;
+      if (disc < 0) return false;
+      const long double root = std::sqrt(disc);
+      const long double origin = static_cast<long double>(a.start[a.axis]);
+      lo = std::max(lo, origin + (-qb - root) / qa - 1);
+      hi = std::min(hi, origin + (-qb + root) / qa + 1);
+      if (lo > hi) return false;
+    }
+  }
   const std::int64_t w_first = static_cast<std::int64_t>(std::floor(lo));
   const std::int64_t w_last = static_cast<std::int64_t>(std::ceil(hi));
 
   // Along s the squared distance to a fixed point is a convex quadratic in
   // u, so its smallest value over the integer samples is at one of the two
   // integers around the real minimum (clamped to the samples); a margin of
-  // one on each side covers the rounding of that minimum.
+  // one on each side covers the rounding of that minimum. Distances far from
+  // the threshold are decided in extended precision, the others exactly.
   long double vv = 0;
   for (int k = 0; k < 3; ++k) vv += static_cast<long double>(b.delta[k]) * b.delta[k];
   const long double dm = static_cast<long double>(b.delta[b.axis]);
+  const long double thr2 = static_cast<long double>(threshold) * threshold;
   for (std::int64_t w = std::max(w_first, a.w_min); w <= std::min(w_last, a.w_max); ++w) {
+    long double p[3];
     long double proj = 0;
-    for (int k = 0; k < 3; ++k) proj += (a.coord(k, w) - static_cast<long double>(b.start[k])) * b.delta[k];
+    for (int k = 0; k < 3; ++k) {
+      p[k] = a.coord(k, w);
+      proj += (p[k] - static_cast<long double>(b.start[k])) * b.delta[k];
+    }
     const long double u_star = static_cast<long double>(b.start[b.axis]) + proj / vv * dm;
     const std::int64_t base = static_cast<std::int64_t>(
         std::floor(std::clamp(u_star, static_cast<long double>(b.w_min) - 2, static_cast<long double>(b.w_max) + 2)));
@@ -117,6 +157,13 @@ bool samples_closer_than(const TunnelSegment& t, SampleAxis t_axis, const Tunnel
       const std::int64_t c = std::clamp(u, b.w_min, b.w_max);
       if (c == last) continue;
       last = c;
+      long double d2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        const long double d = p[k] - b.coord(k, c);
+        d2 += d * d;
+      }
+      if (d2 > thr2 + 1e-3L) continue;
+      if (d2 < thr2 - 1e-3L) return true;
       if (close(a, w, b, c, threshold)) return true;
     }
   }
@@ -140,6 +187,13 @@ int SegmentGrid::cell_z(std::int64_t z) const {
   return static_cast<int>(std::clamp<std::int64_t>(
       floor_div(static_cast<int>(std::clamp<std::int64_t>(z + origin_z_, -(1 << 30), 1 << 30)), kCell), 0,
       cells_z_ - 1));
+}
+
+void SegmentGrid::note_witness(int id) {
+  auto it = std::find(recent_.begin(), recent_.end(), id);
+  if (it != recent_.end()) recent_.erase(it);
+  recent_.insert(recent_.begin(), id);
+  if (recent_.size() > kRecent) recent_.pop_back();
 }
 
 void SegmentGrid::add(const std::vector<TunnelSegment>& list, int id) {
@@ -192,7 +246,7 @@ bool is_excluded(std::span<const int> excluded, int id) {
 
 template <typename Threshold>
 bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded, SegmentGrid* grid,
-              SampleAxis t_axis, int reach_extra, Threshold threshold) {
+              SampleAxis t_axis, int reach_extra, Threshold threshold, ClearanceHints* hints) {
   if (list.size() <= 2) return false;
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
   auto test = [&](int id) {
@@ -206,7 +260,35 @@ bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const
     }
     return false;
   }
-  return grid->visit_near(t, t_axis, reach_extra, list.size(), test);
+  // Segments likely to block are asked first (those that blocked tries from
+  // the same end points, then the latest ones): in a full map the same few
+  // segments block most tries, and any blocking segment gives the same
+  // answer.
+  if (hints != nullptr) {
+    for (int id : hints->ask_first) {
+      if (id >= 0 && id < static_cast<int>(list.size()) && test(id)) {
+        hints->witness = id;
+        grid->note_witness(id);
+        return true;
+      }
+    }
+  }
+  for (int id : grid->recent_witnesses()) {
+    if (test(id)) {
+      grid->note_witness(id);
+      if (hints != nullptr) hints->witness = id;
+      return true;
+    }
+  }
+  int witness = -1;
+  const bool hit = grid->visit_near(t, t_axis, reach_extra, list.size(), [&](int id) {
+    if (!test(id)) return false;
+    witness = id;
+    return true;
+  });
+  if (hit) grid->note_witness(witness);
+  if (hit && hints != nullptr) hints->witness = witness;
+  return hit;
 }
 
 }  // namespace
@@ -215,16 +297,18 @@ bool first_segment_collides(const std::vector<TunnelSegment>& list, int index, s
                             SegmentGrid* grid) {
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
   const int reach = grid ? t.radius_h + grid->largest_radius_h() + 5 : 0;
-  return collides(list, index, excluded, grid, SampleAxis::X, reach,
-                  [&](const TunnelSegment& s) { return t.radius_h + s.radius_h + 5; });
+  return collides(
+      list, index, excluded, grid, SampleAxis::X, reach,
+      [&](const TunnelSegment& s) { return t.radius_h + s.radius_h + 5; }, nullptr);
 }
 
 bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded,
-                      SegmentGrid* grid) {
+                      SegmentGrid* grid, ClearanceHints* hints) {
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
   const int reach = grid ? t.max_radius() + grid->largest_max_radius() + 15 : 0;
-  return collides(list, index, excluded, grid, main_axis(t), reach,
-                  [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; });
+  return collides(
+      list, index, excluded, grid, main_axis(t), reach,
+      [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; }, hints);
 }
 
 }  // namespace ardoven

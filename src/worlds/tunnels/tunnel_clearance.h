@@ -44,6 +44,9 @@ class SegmentGrid {
   // until visit returns true; returns whether it did.
   bool visit_near(const TunnelSegment& t, SampleAxis t_axis, int reach, std::size_t list_size,
                   const std::function<bool(int)>& visit);
+  // The segments that most recently blocked a tested one, latest first.
+  const std::vector<int>& recent_witnesses() const { return recent_; }
+  void note_witness(int id);
   int largest_radius_h() const { return largest_h_; }
   int largest_max_radius() const { return largest_max_; }
 
@@ -53,12 +56,22 @@ class SegmentGrid {
   std::vector<int>& cell(int i, int j) { return cells_[static_cast<std::size_t>(i * cells_z_ + j)]; }
 
   static constexpr int kCell = 128;
+  static constexpr std::size_t kRecent = 6;
+  std::vector<int> recent_;
   int origin_x_, origin_z_, cells_x_, cells_z_;
   std::vector<std::vector<int>> cells_;
   std::vector<std::uint32_t> stamp_;
   std::uint32_t generation_ = 0;
   int largest_h_ = 0;
   int largest_max_ = 0;
+};
+
+// Segments to ask first (ids of the list, or -1), and the segment that
+// blocked the test (set when it answers true). Any order of asking gives
+// the same answer.
+struct ClearanceHints {
+  std::span<const int> ask_first;
+  int witness = -1;
 };
 
 // Clearance of a chain's first segment: `t` sampled along x, threshold
@@ -69,6 +82,6 @@ bool first_segment_collides(const std::vector<TunnelSegment>& list, int index, s
 // Clearance of a later segment or a connection: both along their main axes,
 // threshold max radius(t) + max radius(s) + 15.
 bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded,
-                      SegmentGrid* grid);
+                      SegmentGrid* grid, ClearanceHints* hints = nullptr);
 
 }  // namespace ardoven

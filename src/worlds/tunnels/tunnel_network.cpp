@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "worlds/tunnels/tunnel_clearance.h"
 #include "worlds/tunnels/tunnel_geometry.h"
@@ -288,7 +289,21 @@ class Planner {
     if (ea.neighbour >= 0) excluded[n++] = ea.neighbour;
     excluded[n++] = eb.seg;
     if (eb.neighbour >= 0) excluded[n++] = eb.neighbour;
-    return !segment_collides(segs(), c, std::span<const int>(excluded.data(), n), &grid_);
+    // The segments that blocked joins from these end points before.
+    const std::array<int, 2> ask = {witness_of(ea), witness_of(eb)};
+    ClearanceHints hints{ask};
+    const bool blocked = segment_collides(segs(), c, std::span<const int>(excluded.data(), n), &grid_, &hints);
+    if (blocked) {
+      endpoint_witness_[endpoint_key(ea)] = hints.witness;
+      endpoint_witness_[endpoint_key(eb)] = hints.witness;
+    }
+    return !blocked;
+  }
+
+  static std::int64_t endpoint_key(const JoinEnd& e) { return std::int64_t{e.seg} * 2 + (e.side == Side::End ? 1 : 0); }
+  int witness_of(const JoinEnd& e) const {
+    auto it = endpoint_witness_.find(endpoint_key(e));
+    return it == endpoint_witness_.end() ? -1 : it->second;
   }
 
   JobContext& ctx_;
@@ -298,6 +313,7 @@ class Planner {
   SegmentGrid grid_;
   TunnelPlan plan_;
   int w_ = 0;  // the tunnel counter of the 1338 messages
+  std::unordered_map<std::int64_t, int> endpoint_witness_;
 };
 
 }  // namespace

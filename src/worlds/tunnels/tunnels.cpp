@@ -1,6 +1,7 @@
 #include "worlds/tunnels/tunnels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -204,9 +205,27 @@ class TunnelsWorker final : public WorldWorker {
   void index_shapes() {
     for (int id = 0; id < static_cast<int>(plan_.segments.size()); ++id) {
       const TunnelSegment& s = plan_.segments[static_cast<std::size_t>(id)];
-      for (int cx = s.chunks.x_min; cx <= s.chunks.x_max; ++cx) {
-        for (int cz = s.chunks.z_min; cz <= s.chunks.z_max; ++cz) {
-          if (segment_may_touch_chunk(s, cx, cz)) segment_chunks_[chunk_key(cx, cz)].push_back(id);
+      // Walk the segment's shadow on x and z in steps of 4 blocks and try the
+      // chunks around each step: every chunk the quick test accepts lies
+      // within its reach of one of them (a long segment's box is mostly far
+      // from it).
+      const double reach = 1.2 * s.max_radius() + 2.0 + 11.0 + 2.0 + 8.0;
+      const double len = std::sqrt(static_cast<double>(s.horizontal_squared()));
+      const int steps = static_cast<int>(len / 4.0) + 1;
+      for (int k = 0; k <= steps; ++k) {
+        const double f = static_cast<double>(k) / steps;
+        const double px = s.start_x + f * static_cast<double>(s.dx());
+        const double pz = s.start_z + f * static_cast<double>(s.dz());
+        const int cx0 = std::max(s.chunks.x_min, static_cast<int>(std::floor((px - reach) / 16.0)));
+        const int cx1 = std::min(s.chunks.x_max, static_cast<int>(std::floor((px + reach) / 16.0)));
+        const int cz0 = std::max(s.chunks.z_min, static_cast<int>(std::floor((pz - reach) / 16.0)));
+        const int cz1 = std::min(s.chunks.z_max, static_cast<int>(std::floor((pz + reach) / 16.0)));
+        for (int cx = cx0; cx <= cx1; ++cx) {
+          for (int cz = cz0; cz <= cz1; ++cz) {
+            std::vector<int>& ids = segment_chunks_[chunk_key(cx, cz)];
+            if (!ids.empty() && ids.back() == id) continue;
+            if (segment_may_touch_chunk(s, cx, cz)) ids.push_back(id);
+          }
         }
       }
     }
