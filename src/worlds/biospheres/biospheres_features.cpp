@@ -73,6 +73,23 @@ void make_skyhole(RegionBuffer& buf, int rx, int rz, const BiospheresSettings& s
   }
 }
 
+namespace {
+
+// sin(i * pi / t) for the vein's steps, made once per size with the same
+// arithmetic as a direct call.
+const std::vector<long double>& step_sines(int size) {
+  static thread_local std::vector<std::vector<long double>> tables;
+  if (tables.size() <= static_cast<std::size_t>(size)) tables.resize(static_cast<std::size_t>(size) + 1);
+  std::vector<long double>& table = tables[static_cast<std::size_t>(size)];
+  if (table.empty()) {
+    const long double pi = std::numbers::pi_v<long double>;
+    for (int i = 0; i <= size; ++i) table.push_back(std::sin(static_cast<long double>(i) * pi / size));
+  }
+  return table;
+}
+
+}  // namespace
+
 void coal_vein(RegionBuffer& buf, int rx, int rz, SystemRandom& rnd, int x, int y, int z, std::uint8_t id, int size) {
   const long double pi = std::numbers::pi_v<long double>;
   const long double t = size;
@@ -83,27 +100,30 @@ void coal_vein(RegionBuffer& buf, int rx, int rz, SystemRandom& rnd, int x, int 
   const long double z1 = z + 8 + reach, z2 = z + 8 - reach;
   const long double y1 = y + rnd.random(3) + 2;
   const long double y2 = y + rnd.random(3) + 2;
+  const std::vector<long double>& sines = step_sines(size);
   for (int i = 0; i <= size; ++i) {
     const long double f = static_cast<long double>(i) / t;
     const long double cx = x1 + f * (x2 - x1), cy = y1 + f * (y2 - y1), cz = z1 + f * (z2 - z1);
     const long double r = static_cast<long double>(rnd.random()) * t / 16;
-    const long double d = (std::sin(static_cast<long double>(i) * pi / t) + 1) * r + 1;
+    const long double d = (sines[static_cast<std::size_t>(i)] + 1) * r + 1;
     const long double half = d / 2;
     const auto bx0 = static_cast<int>(cx - half), bx1 = static_cast<int>(cx + half);
-    const auto by0 = static_cast<int>(cy - half), by1 = static_cast<int>(cy + half);
+    const auto by0 = std::max(static_cast<int>(cy - half), 1), by1 = std::min(static_cast<int>(cy + half), 126);
     const auto bz0 = static_cast<int>(cz - half), bz1 = static_cast<int>(cz + half);
+    // Each cell is tested on its own and only stone changes, so the cells may
+    // be visited column by column.
     for (int bx = bx0; bx <= bx1; ++bx) {
       const long double nx = (bx + 0.5L - cx) / half;
       if (nx * nx >= 1) continue;
-      for (int by = by0; by <= by1; ++by) {
-        const long double ny = (by + 0.5L - cy) / half;
-        if (nx * nx + ny * ny >= 1) continue;
-        for (int bz = bz0; bz <= bz1; ++bz) {
-          const long double nz = (bz + 0.5L - cz) / half;
-          if (nx * nx + ny * ny + nz * nz >= 1) continue;
-          if (by >= 1 && by < 127 && get_block(buf, rx, rz, bx, by, bz) == kStone) {
-            set_block(buf, rx, rz, bx, by, bz, id);
-          }
+      for (int bz = bz0; bz <= bz1; ++bz) {
+        BlockRef ref;
+        if (!locate(buf, rx, rz, bx, bz, ref)) continue;
+        std::uint8_t* column = ref.chunk->blocks + ref.index;
+        const long double nz = (bz + 0.5L - cz) / half;
+        for (int by = by0; by <= by1; ++by) {
+          const long double ny = (by + 0.5L - cy) / half;
+          if (nx * nx + ny * ny >= 1 || nx * nx + ny * ny + nz * nz >= 1) continue;
+          if (column[by] == kStone) column[by] = id;
         }
       }
     }

@@ -51,6 +51,8 @@ void list_ellipsoid_chunks(std::vector<Ellipsoid>& shapes) {
 
 void compact(std::vector<Ellipsoid>& shapes) {
   std::erase_if(shapes, [](const Ellipsoid& e) { return e.deleted(); });
+  // Of a million candidates on a large map only a few thousand stay.
+  shapes.shrink_to_fit();
 }
 
 void compact(std::vector<Bridge>& bridges) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -10,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/nbt_test_reader.h"
+#include "core/region_buffer.h"
 #include "core/thread_pool.h"
 #include "worlds/biospheres/biospheres.h"
+#include "worlds/biospheres/biospheres_layout.h"
 
 namespace ardoven {
 namespace {
@@ -96,6 +100,80 @@ TEST(BiospheresWorker, SameSeedSameBytesOnAnyThreadCount) {
   EXPECT_EQ(a.spawns(), b.spawns());
   run_job(c, s, BorderSettings{}, 4243, 1, "c");
   EXPECT_NE(a.files, c.files);
+}
+
+// The blocks of chunk (cx, cz) from the region files of a job.
+std::vector<std::uint8_t> chunk_blocks(const Files& files, int cx, int cz) {
+  const std::string name = "r." + std::to_string(floor_div(cx, 32)) + "." + std::to_string(floor_div(cz, 32)) + ".mcr";
+  const std::string& file = files.at(name);
+  const auto byte = [&](std::size_t n) { return static_cast<std::uint8_t>(file[n]); };
+  const std::size_t slot = 4 * static_cast<std::size_t>(floor_mod(cx, 32) + 32 * floor_mod(cz, 32));
+  const std::size_t at = 4096 * ((byte(slot) << 16) | (byte(slot + 1) << 8) | byte(slot + 2));
+  const std::size_t length = (byte(at) << 24) | (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3);
+  std::vector<std::uint8_t> nbt(1 << 20);
+  uLongf size = static_cast<uLongf>(nbt.size());
+  EXPECT_EQ(uncompress(nbt.data(), &size, reinterpret_cast<const Bytef*>(file.data() + at + 5),
+                       static_cast<uLong>(length - 1)),
+            Z_OK);
+  nbt.resize(size);
+  return testing::decode_nbt(nbt)["Level"]["Blocks"].bytes;
+}
+
+TEST(BiospheresWorker, UnderwaterDomesStayDryAboveTheirGround) {
+  // The shells, the bridge tubes and the lakes together keep the water that
+  // fills everything outside out of every dome.
+  BiospheresSettings s = small_map();
+  s.underwater = 1;
+  s.forest = s.rainforest = s.nether = s.taiga = 1;
+  s.desert = s.plains = s.ice_desert = s.tundra = 0;
+  s.outer_block = 49;
+  const std::int64_t seed = 8080;
+  JobRun run;
+  run_job(run, s, BorderSettings{}, seed, 1, "dry");
+  NullSink sink;
+  std::atomic<bool> stop{false};
+  JobContext ctx(sink, stop, nullptr);
+  ctx.sysrand.seed(static_cast<std::uint32_t>(seed));
+  const TerrainNoise terrain(seed, true);
+  const BiospheresPlan plan = plan_biospheres(ctx, s, BorderSettings{}, ChunkRect::centred(50, 50), terrain);
+  ASSERT_GE(plan.spheres.size(), 3u);
+  std::map<std::pair<int, int>, std::vector<std::uint8_t>> chunks;
+  auto block = [&](int x, int y, int z) {
+    const int cx = floor_div(x, 16), cz = floor_div(z, 16);
+    auto it = chunks.find({cx, cz});
+    if (it == chunks.end()) it = chunks.emplace(std::pair{cx, cz}, chunk_blocks(run.files, cx, cz)).first;
+    return it->second[static_cast<std::size_t>(block_index(x - cx * 16, y, z - cz * 16))];
+  };
+  HeightField heights;
+  int checked = 0;
+  // No air inside a dome, above its ground, touches water.
+  for (const Ellipsoid& e : plan.spheres) {
+    const Ellipsoid* lake = nullptr;
+    for (const Ellipsoid& l : plan.lakes) {
+      if (l.x == e.x && l.z == e.z) lake = &l;
+    }
+    for (int x = e.x - e.radius_x; x <= e.x + e.radius_x; ++x) {
+      for (int z = e.z - e.radius_z; z <= e.z + e.radius_z; ++z) {
+        const int cx = floor_div(x, 16), cz = floor_div(z, 16);
+        terrain.chunk_height_field(cx, cz, heights);
+        const auto h =
+            static_cast<int>(nearest_int(heights[static_cast<std::size_t>((x - cx * 16) * 16 + z - cz * 16)]));
+        const int floor = lake != nullptr ? std::max(h, lake->y) : h;
+        for (int y = floor + 1; y < 126; ++y) {
+          const double dx = double(x - e.x) / e.radius_x, dy = double(y - e.y) / e.radius_y,
+                       dz = double(z - e.z) / e.radius_z;
+          if (dx * dx + dy * dy + dz * dz >= 1.0 || block(x, y, z) != 0) continue;
+          ++checked;
+          for (const auto& [nx, ny, nz] : {std::tuple{x + 1, y, z}, std::tuple{x - 1, y, z}, std::tuple{x, y + 1, z},
+                                           std::tuple{x, y, z + 1}, std::tuple{x, y, z - 1}}) {
+            const std::uint8_t id = block(nx, ny, nz);
+            ASSERT_TRUE(id != 8 && id != 9) << "water beside the air of a dome at " << nx << " " << ny << " " << nz;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 10000);
 }
 
 TEST(BiospheresWorker, NoSurvivingSphereStillFinishesWithASpawn) {
