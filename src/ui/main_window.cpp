@@ -24,8 +24,8 @@
 #include "ui/border_dialog.h"
 #include "ui/desert_dialog.h"
 #include "ui/field_rules.h"
-#include "ui/form_builder.h"
 #include "ui/flatmap_dialog.h"
+#include "ui/form_builder.h"
 #include "ui/load_dialog.h"
 #include "ui/planetoids_dialog.h"
 #include "ui/player_dialog.h"
@@ -43,8 +43,10 @@ constexpr int kClientWidth = 962;
 constexpr int kClientHeight = 387;
 constexpr int kSidMaxChars = 20;
 
-const char* const kWorldTypes[] = {"Flat map",   "Original Map \"like Vorne\"", "Forest map", "Desert map",
-                                   "Floating islands", "Planetoids", "BioSpheres", "Golden tunnels"};
+const char* const kWorldTypes[] = {"Flat map",         "Original Map \"like Vorne\"",
+                                   "Forest map",       "Desert map",
+                                   "Floating islands", "Planetoids",
+                                   "BioSpheres",       "Golden tunnels"};
 
 using namespace form;
 
@@ -102,6 +104,10 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+  // A running job posts to this window and reads its records: stop it and
+  // wait for its end before any of them goes.
+  delete runner_;
+  runner_ = nullptr;
   if (qApp && app_mes_) qApp->removeEventFilter(app_mes_.get());
 }
 
@@ -215,9 +221,8 @@ void MainWindow::build_menu() {
 
 void MainWindow::install_rules() {
   // Map name: letters, digits and "_".
-  FieldRules::install(edit3_, [](QLineEdit&, QChar c) {
-    return c.unicode() < 128 && (c.isLetterOrNumber() || c == '_');
-  });
+  FieldRules::install(edit3_,
+                      [](QLineEdit&, QChar c) { return c.unicode() < 128 && (c.isLetterOrNumber() || c == '_'); });
   // SID: at most 20 characters, "-" only in front.
   FieldRules::install(
       edit4_,
@@ -258,8 +263,8 @@ void MainWindow::install_rules() {
     int max;
     const char* message;
   };
-  for (const Clock& c : {Clock{edit8_, 23, "Hours must be between 0 and 23"},
-                         Clock{edit9_, 59, "Minutes must be between 0 and 59"}}) {
+  for (const Clock& c :
+       {Clock{edit8_, 23, "Hours must be between 0 and 23"}, Clock{edit9_, 59, "Minutes must be between 0 and 59"}}) {
     c.field->setMaxLength(2);
     keep_digits(c.field);
     FieldRules::install(c.field, digit_key, [this, c](QLineEdit& field) {
@@ -285,9 +290,14 @@ void MainWindow::square_changed() {
 }
 
 QPixmap MainWindow::world_preview(int index) {
-  static const char* const kPictures[] = {":/previews/flat.png", ":/previews/original.png", ":/previews/settings.png",
-                                          ":/previews/desert.png", nullptr, ":/previews/planetoids.png",
-                                          ":/previews/biospheres.png", ":/previews/tunnels.png"};
+  static const char* const kPictures[] = {":/previews/flat.png",
+                                          ":/previews/original.png",
+                                          ":/previews/settings.png",
+                                          ":/previews/desert.png",
+                                          nullptr,
+                                          ":/previews/planetoids.png",
+                                          ":/previews/biospheres.png",
+                                          ":/previews/tunnels.png"};
   QPixmap picture(250, 200);
   picture.fill(QApplication::palette().color(QPalette::Window));
   const char* file = index >= 0 && index < 8 ? kPictures[index] : nullptr;
@@ -311,13 +321,32 @@ void MainWindow::new_sid_clicked() { edit4_->setText(QString::number(sid_random_
 
 void MainWindow::world_settings_clicked() {
   switch (combo1_->currentIndex()) {
-    case 0: flatmap_->load(); run_dialog(*flatmap_); break;
-    case 1: prompter_.notice(this, "There are no settings yet."); break;
-    case 3: desert_->load(); run_dialog(*desert_); break;
-    case 5: planetoids_->load(); run_dialog(*planetoids_); break;
-    case 6: biospheres_->load(); run_dialog(*biospheres_); break;
-    case 7: tunnels_->load(); run_dialog(*tunnels_); break;
-    default: prompter_.error(this, "Map settings not yet implemented"); break;
+    case 0:
+      flatmap_->load();
+      run_dialog(*flatmap_);
+      break;
+    case 1:
+      prompter_.notice(this, "There are no settings yet.");
+      break;
+    case 3:
+      desert_->load();
+      run_dialog(*desert_);
+      break;
+    case 5:
+      planetoids_->load();
+      run_dialog(*planetoids_);
+      break;
+    case 6:
+      biospheres_->load();
+      run_dialog(*biospheres_);
+      break;
+    case 7:
+      tunnels_->load();
+      run_dialog(*tunnels_);
+      break;
+    default:
+      prompter_.error(this, "Map settings not yet implemented");
+      break;
   }
 }
 
@@ -488,16 +517,23 @@ void MainWindow::app_mes(int number, std::int32_t w, std::int32_t l) {
   const bool was_busy = model_.busy;
   model_.handle(number, w, l);
   switch (number) {
-    case kMsgPreviewSize: preview_->set_picture_size(model_.preview_width, model_.preview_height); break;
+    case kMsgPreviewSize:
+      preview_->set_picture_size(model_.preview_width, model_.preview_height);
+      break;
     case kMsgPreviewPixel: {
       const int x = static_cast<int>(static_cast<std::uint32_t>(w) >> 16);
       const int row = model_.preview_height - static_cast<int>(static_cast<std::uint32_t>(w) & 0xFFFF) - 1;
       preview_->set_pixel(x, row, static_cast<std::uint32_t>(l));
       return;  // many of these: nothing else changes
     }
-    case kMsgPreviewShow: preview_->show_preview(); break;
-    case kMsgPreparingPreview: preview_->clear_picture(); break;
-    default: break;
+    case kMsgPreviewShow:
+      preview_->show_preview();
+      break;
+    case kMsgPreparingPreview:
+      preview_->clear_picture();
+      break;
+    default:
+      break;
   }
   if (model_.busy != was_busy) apply_busy(model_.busy);
   if (isEnabled() != model_.window_enabled) setEnabled(model_.window_enabled);
@@ -506,9 +542,9 @@ void MainWindow::app_mes(int number, std::int32_t w, std::int32_t l) {
 }
 
 void MainWindow::apply_busy(bool busy) {
-  for (QWidget* w : std::initializer_list<QWidget*>{button1_, combo1_, button4_, button3_, button2_, edit3_, edit1_,
-                                                    check1_, edit4_, button6_, button8_, button9_, check2_, check3_,
-                                                    check4_, edit6_, edit7_, combo2_, edit8_, edit9_}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{button1_, combo1_, button4_, button3_, button2_, edit3_,  edit1_,
+                                                    check1_,  edit4_,  button6_, button8_, button9_, check2_, check3_,
+                                                    check4_,  edit6_,  edit7_,   combo2_,  edit8_,   edit9_}) {
     w->setEnabled(!busy);
   }
   QPalette palette = combo2_->palette();

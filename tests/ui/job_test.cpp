@@ -121,6 +121,16 @@ class JobTest : public QObject {
     expect_idle();
   }
 
+  void closingTheWindowStopsTheJob() {
+    child<QLineEdit>(window.get(), "Edit1")->setText("256");
+    window->generate_clicked();
+    QVERIFY(window->runner().running());
+    QVERIFY(wait_until([&] { return window->progress().progress_max > 0; }));
+    window.reset();  // waits for the job's end; nothing is left behind
+    QVERIFY(!fs::exists(folder() / "New map" / "level.dat"));
+    QVERIFY(!fs::exists(folder() / "New map"));
+  }
+
   void aJobThatCannotStartLeavesTheBusyState() {
     // The chosen place is a file: no map folder can be made in it.
     const fs::path file = folder() / "not-a-folder";

@@ -103,7 +103,8 @@ class LoadWindowTest : public QObject {
     QCOMPARE(label(&d, "LabelWidth"), QString("40"));
     QCOMPARE(label(&d, "LabelLength"), QString("40"));
     QCOMPARE(label(&d, "LabelVersion"), QString("0.8.0.0"));
-    QVERIFY(child<QLabel>(&d, "LabelVersion")->styleSheet().contains(LoadDialog::colour_of(VersionColour::Green).name()));
+    QVERIFY(
+        child<QLabel>(&d, "LabelVersion")->styleSheet().contains(LoadDialog::colour_of(VersionColour::Green).name()));
     QCOMPARE(label(&d, "LabelPlayer"), QString("Present"));
     QCOMPARE(child<QLineEdit>(&d, "Edit3")->text(), QString("-1234567890123"));
     QCOMPARE(child<QLineEdit>(&d, "Edit1")->text(), QFileInfo(path).absoluteFilePath());
