@@ -17,6 +17,8 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "original/biome.h"
+#include "original/chunk_provider.h"
 #include "settings/text.h"
 #include "settings/validation.h"
 #include "ui/about_box.h"
@@ -185,6 +187,9 @@ void MainWindow::build_controls() {
   auto* show_preview = button(central, "ButtonShowPreview", "show preview", 0, 0, 60);
   show_preview->hide();
   connect(show_preview, &QPushButton::clicked, this, [this] { preview_->show_preview(); });
+  auto* test_provider = button(central, "ButtonTestProvider", "Test provider", 0, 0, 60);
+  test_provider->hide();
+  connect(test_provider, &QPushButton::clicked, this, &MainWindow::test_provider_clicked);
 
   status_ = new StatusLine(this);
   statusBar()->setSizeGripEnabled(false);
@@ -475,6 +480,26 @@ void MainWindow::generate_clicked() {
     apply_busy(false);
     status_->show_model(model_);
     prompter_.error(this, box_text(error));
+  }
+}
+
+void MainWindow::test_provider_clicked() {
+  // Diagnostic: the Original Map terrain of two chunks for seed 12345.
+  ChunkProviderGenerate provider(12345);
+  std::vector<std::uint8_t> blocks(32768);
+  for (int cx = 0; cx <= 1; ++cx) {
+    const std::vector<const Biome*>& biomes = provider.ProvideChunk(blocks.data(), cx, 0);
+    QString ids, heights;
+    for (const Biome* b : biomes) ids += QString::number(b ? b->biome_id : -1) + " ";
+    for (int x = 0; x < 16; ++x) {
+      for (int z = 0; z < 16; ++z) {
+        int y = 0;
+        while (y < 128 && blocks[static_cast<std::size_t>(x * 2048 + z * 128 + y)] != 0) ++y;
+        heights += QString::number(y) + " ";
+      }
+    }
+    append_log(QString("Chunk %1,0 biomes: ").arg(cx) + ids.trimmed());
+    append_log(QString("Chunk %1,0 heights: ").arg(cx) + heights.trimmed());
   }
 }
 

@@ -61,6 +61,7 @@ class MainWindow : public QMainWindow {
   void new_sid_clicked();              // Button6
   void load_settings_clicked();        // Button8
   void world_type_changed(int index);  // ComboBox1
+  void test_provider_clicked();        // the hidden "Test provider"
   // Puts the settings (after a load) back into the controls.
   void show_settings();
 

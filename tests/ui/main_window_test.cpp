@@ -380,6 +380,17 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->log_lines().back(), QString("Thread 1 done"));
   }
 
+  void testProviderLogsTwoChunks() {
+    window->test_provider_clicked();
+    const QStringList log = window->log_lines();
+    QCOMPARE(log.size(), 4);
+    QVERIFY(log[0].startsWith("Chunk 0,0 biomes: "));
+    QCOMPARE(log[0].split(' ').size(), 3 + 256);
+    QVERIFY(log[3].startsWith("Chunk 1,0 heights: "));
+    // Below sea level there is always water or stone.
+    for (const QString& h : log[1].split(' ').mid(3)) QVERIFY(h.toInt() >= 63);
+  }
+
   void appMesHandlesOnlyItsNumbers() {
     int seen = 0;
     AppMes hook([&seen](int, std::int32_t, std::int32_t) { ++seen; });
