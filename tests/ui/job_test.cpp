@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -215,7 +216,9 @@ class JobTest : public QObject {
   void displayFont() {
     QCOMPARE(load_display_font(), QString());
     QVERIFY(!display_family().isEmpty());
-    QCOMPARE(display_font(10).family(), display_family());
+    const QFontInfo shown(display_font(10));
+    QCOMPARE(shown.family().toLower(), display_family().toLower());
+    QVERIFY(shown.styleName().contains("Condensed"));
     const QByteArray text = QByteArray(5000, 'x') + "end";
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     QByteArray z(static_cast<qsizetype>(size), '\0');
