@@ -447,8 +447,9 @@ void MainWindow::generate_clicked() {
   AllSettings probe = settings_;
   probe.world_type = type;
   probe.general = general;
-  if (const CheckMessages m = check_all(probe); has_error(m)) {
-    prompter_.error(this, box_text(first_error(m)));
+  const CheckMessages checked = check_all(probe);
+  if (has_error(checked)) {
+    prompter_.error(this, box_text(first_error(checked)));
     return;
   }
 
@@ -465,8 +466,10 @@ void MainWindow::generate_clicked() {
     if (JobRunner::clear_old_map(folder, general.map_name)) append_log("File exists and directory exists");
   }
 
-  settings_.world_type = type;
-  settings_.general = general;
+  // The job runs with what the dialogs would have stored (a loaded file may
+  // hold values they correct).
+  for (const CheckMessage& m : checked) prompter_.notice(this, box_text(m.text));
+  settings_ = probe;
   last_map_ = JobRunner::map_folder(folder, general.map_name);
   open_folder_->setEnabled(false);
   status_->job_started();

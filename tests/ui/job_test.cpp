@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -91,6 +92,17 @@ class JobTest : public QObject {
     QVERIFY(raw >= 0);
     QVERIFY(raw < path && path < count && count < size && size < done && done < time);
     QVERIFY(window->settings().level.size_on_disk > 0);
+  }
+
+  void generateCorrectsWhatTheDialogsWould() {
+    // As after loading a file with a density the Planetoids dialog corrects.
+    child<QComboBox>(window.get(), "ComboBox1")->setCurrentIndex(5);
+    window->settings().planetoids.density = 3;
+    generate(6);
+    QCOMPARE(prompter->boxes.front().caption, QString("Notice"));
+    QCOMPARE(prompter->boxes.front().text, QString("Planet density changed to minimum (5%)"));
+    QCOMPARE(window->settings().planetoids.density, std::uint16_t{5});
+    QVERIFY(prompter->last_text().startsWith("Map generation complete"));
   }
 
   void rewritingAMapAsksFirst() {
