@@ -74,6 +74,8 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
       runner_(new JobRunner(sink_, this)) {
   setObjectName("main");
   setWindowTitle("Ardoven");
+  // A fixed-size window: no maximise button.
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   run_dialog = [](QDialog& d) { return d.exec(); };
   build_controls();
   build_menu();
