@@ -50,9 +50,10 @@ BiospheresDialog::BiospheresDialog(BiospheresSettings& record, const BorderSetti
   ellipsoids_ = check(spheres, "CheckBox13", "Ellipsoid spheres", 10, 122);
   auto* biomes = group(this, "Sphere biomes:", 276, 188, 276, 100);
   const char* names[8] = {"Forest", "Rainforest", "Desert", "Plains", "Taiga", "Ice Desert", "Tundra", "Nether"};
-  const char* objects[8] = {"CheckBox5", "CheckBox6", "CheckBox7", "CheckBox8",
+  const char* objects[8] = {"CheckBox5", "CheckBox6",  "CheckBox7",  "CheckBox8",
                             "CheckBox9", "CheckBox10", "CheckBox11", "CheckBox12"};
-  for (int i = 0; i < 8; ++i) biomes_[static_cast<std::size_t>(i)] = check(biomes, objects[i], names[i], 10 + (i / 4) * 130, 20 + (i % 4) * 19);
+  for (int i = 0; i < 8; ++i)
+    biomes_[static_cast<std::size_t>(i)] = check(biomes, objects[i], names[i], 10 + (i / 4) * 130, 20 + (i % 4) * 19);
   auto* ok = button(this, "Button1", "OK", 376, 296, 85);
   auto* cancel = button(this, "Button2", "Cancel", 467, 296, 85);
   for (QLineEdit* e : {bridge_width_, distance_}) FieldRules::install(e, digit_key);
@@ -139,7 +140,7 @@ void BiospheresDialog::ok_clicked() {
   updated.land_noise = flag(land_noise_);
   updated.make_bridges = flag(bridges_);
   updated.ellipsoids = flag(ellipsoids_);
-  std::uint8_t* flags[8] = {&updated.forest, &updated.rainforest, &updated.desert,     &updated.plains,
+  std::uint8_t* flags[8] = {&updated.forest, &updated.rainforest, &updated.desert, &updated.plains,
                             &updated.taiga,  &updated.ice_desert, &updated.tundra, &updated.nether};
   for (std::size_t i = 0; i < 8; ++i) *flags[i] = flag(biomes_[i]);
   updated.bridge_block = block_of(bridge_block_);
@@ -148,8 +149,8 @@ void BiospheresDialog::ok_clicked() {
   bool distance_ok = false;
   const int distance = distance_->text().toInt(&distance_ok);
   if (distance_ok) updated.min_distance = distance;
-  const CheckMessages messages = check_biospheres_input(
-      {bridge_width_->text().toStdString(), distance_->text().toStdString()}, updated, border_);
+  const CheckMessages messages =
+      check_biospheres_input({bridge_width_->text().toStdString(), distance_->text().toStdString()}, updated, border_);
   if (has_error(messages)) {
     prompter_.error(this, box_text(first_error(messages)));
     return;

@@ -59,7 +59,8 @@ BorderDialog::BorderDialog(AllSettings& settings, Prompter& prompter, QWidget* p
 
   auto* ok = button(this, "Button1", "OK", 436, 364, 85);
   auto* cancel = button(this, "Button2", "Cancel", 527, 364, 85);
-  for (QLineEdit* e : {thickness_, wall_void_width_, void_width_, castle_void_width_}) FieldRules::install(e, digit_key);
+  for (QLineEdit* e : {thickness_, wall_void_width_, void_width_, castle_void_width_})
+    FieldRules::install(e, digit_key);
 
   connect(kind_, &QComboBox::currentIndexChanged, this, [this] {
     if (!loading_) kind_changed();

@@ -8,11 +8,8 @@
 namespace ardoven::ui {
 
 namespace {
-// The family the font registered under; set once, on the window's thread.
-QString& family() {
-  static QString name;
-  return name;
-}
+// The face name the windows ask for; the loaded font answers to it.
+constexpr const char* kDisplayFace = "KQLWDX-Credits";
 constexpr qsizetype kMaxFontBytes = 16 * 1024 * 1024;
 }  // namespace
 
@@ -45,15 +42,21 @@ QString load_display_font() {
   if (id < 0) return "the font could not be loaded";
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
   if (families.isEmpty()) return "the font has no family name";
-  family() = families.front();
+  // The font database belongs to the process: the substitution lets every
+  // window ask for the face by the program's own name.
+  QFont::removeSubstitutions(kDisplayFace);
+  QFont::insertSubstitution(kDisplayFace, families.front());
   return {};
 }
 
-QString display_family() { return family(); }
+QString display_family() {
+  return QFont::substitute(kDisplayFace) == kDisplayFace ? QString() : QFont::substitute(kDisplayFace);
+}
 
 QFont display_font(int pixel_size, bool bold) {
-  QFont f;
-  if (!family().isEmpty()) f.setFamily(family());
+  QFont f(kDisplayFace);
+  // The embedded face is the condensed cut of its family.
+  f.setStretch(QFont::SemiCondensed);
   f.setPixelSize(pixel_size);
   f.setBold(bold);
   return f;

@@ -6,10 +6,12 @@
 
 namespace ardoven::ui {
 
-// Decompresses and registers the font. Returns "" or why it failed; the
-// program then runs with a substitute font.
+// Decompresses and registers the font under the program's face name
+// "KQLWDX-Credits". Returns "" or why it failed; the program then runs with
+// a substitute font.
 QString load_display_font();
-// The loaded family, or "" before load_display_font() succeeded.
+// The family the face name stands for, or "" before load_display_font()
+// succeeded.
 QString display_family();
 // The display font at a pixel size (a substitute when it is not loaded).
 QFont display_font(int pixel_size, bool bold = true);

@@ -32,7 +32,7 @@ bool FieldRules::eventFilter(QObject* watched, QEvent* event) {
     if (text.isEmpty() || key->modifiers().testFlag(Qt::ControlModifier)) return false;
     const QChar c = text.front();
     if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;  // backspace, delete, Enter
-    if (key_ && !key_(*field_, c)) return true;                    // refused
+    if (key_ && !key_(*field_, c)) return true;                   // refused
     return false;
   }
   if (event->type() == QEvent::FocusOut && leave_ && !leaving_) {

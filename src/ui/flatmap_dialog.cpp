@@ -119,8 +119,8 @@ void FlatmapDialog::show_layer() {
   name_->setText(QString::fromStdString(layer.name));
   start_->setText(QString::number(layer.start));
   width_->setText(QString::number(layer.width));
-  const int material = material_->findText(QString::fromUtf8(std::string(block_name_of_id(layer.block)).c_str()),
-                                           Qt::MatchFixedString);
+  const int material =
+      material_->findText(QString::fromUtf8(std::string(block_name_of_id(layer.block)).c_str()), Qt::MatchFixedString);
   material_->setCurrentIndex(material >= 0 ? material : 0);
   fill_data_list(layer.block, layer.block_data);
   filling_ = false;

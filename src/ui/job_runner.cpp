@@ -8,8 +8,7 @@
 namespace ardoven::ui {
 
 JobRunner::JobRunner(MessageSink& sink, QObject* parent)
-    : QObject(parent), sink_(sink), structures_(StructuresLibrary::load_beside_program()) {
-}
+    : QObject(parent), sink_(sink), structures_(StructuresLibrary::load_beside_program()) {}
 
 JobRunner::~JobRunner() {
   if (job_) job_->request_stop();
@@ -41,7 +40,8 @@ std::string JobRunner::start(AllSettings& settings, const std::filesystem::path&
   waiter_ = std::thread([this, job = job_.get()] {
     JobResult result = job->wait();
     // The end of the job is the window's business: hand it to its thread.
-    QMetaObject::invokeMethod(this, [this, result] { on_waited(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, result] { on_waited(result); }, Qt::QueuedConnection);
   });
   return "";
 }

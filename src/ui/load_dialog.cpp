@@ -27,8 +27,8 @@ LoadDialog::LoadDialog(AllSettings& settings, Prompter& prompter, QWidget* paren
     e->setReadOnly(true);
     FieldRules::install(e, [](QLineEdit&, QChar) { return false; });
   }
-  const char* captions[7] = {"Map type:",         "Border type:",     "Feature types:", "Map width:",
-                             "Map length:",       "Settings version:", "Player settings:"};
+  const char* captions[7] = {"Map type:",   "Border type:",      "Feature types:",  "Map width:",
+                             "Map length:", "Settings version:", "Player settings:"};
   QLabel** values[7] = {&map_type_, &border_type_, &features_, &width_, &length_, &version_, &player_};
   const char* names[7] = {"LabelMapType", "LabelBorderType", "LabelFeatures", "LabelWidth",
                           "LabelLength",  "LabelVersion",    "LabelPlayer"};
@@ -46,10 +46,14 @@ LoadDialog::LoadDialog(AllSettings& settings, Prompter& prompter, QWidget* paren
 
 QColor LoadDialog::colour_of(VersionColour colour) {
   switch (colour) {
-    case VersionColour::Red: return QColor(255, 0, 0);
-    case VersionColour::Green: return QColor(0, 128, 0);
-    case VersionColour::Olive: return QColor(128, 128, 0);
-    case VersionColour::Black: break;
+    case VersionColour::Red:
+      return QColor(255, 0, 0);
+    case VersionColour::Green:
+      return QColor(0, 128, 0);
+    case VersionColour::Olive:
+      return QColor(128, 128, 0);
+    case VersionColour::Black:
+      break;
   }
   return QColor(0, 0, 0);
 }

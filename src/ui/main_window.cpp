@@ -17,6 +17,8 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "original/biome.h"
+#include "original/chunk_provider.h"
 #include "settings/text.h"
 #include "settings/validation.h"
 #include "ui/about_box.h"
@@ -24,8 +26,8 @@
 #include "ui/border_dialog.h"
 #include "ui/desert_dialog.h"
 #include "ui/field_rules.h"
-#include "ui/form_builder.h"
 #include "ui/flatmap_dialog.h"
+#include "ui/form_builder.h"
 #include "ui/load_dialog.h"
 #include "ui/planetoids_dialog.h"
 #include "ui/player_dialog.h"
@@ -43,8 +45,10 @@ constexpr int kClientWidth = 962;
 constexpr int kClientHeight = 387;
 constexpr int kSidMaxChars = 20;
 
-const char* const kWorldTypes[] = {"Flat map",   "Original Map \"like Vorne\"", "Forest map", "Desert map",
-                                   "Floating islands", "Planetoids", "BioSpheres", "Golden tunnels"};
+const char* const kWorldTypes[] = {"Flat map",         "Original Map \"like Vorne\"",
+                                   "Forest map",       "Desert map",
+                                   "Floating islands", "Planetoids",
+                                   "BioSpheres",       "Golden tunnels"};
 
 using namespace form;
 
@@ -70,6 +74,8 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
       runner_(new JobRunner(sink_, this)) {
   setObjectName("main");
   setWindowTitle("Ardoven");
+  // A fixed-size window: no maximise button.
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   run_dialog = [](QDialog& d) { return d.exec(); };
   build_controls();
   build_menu();
@@ -102,6 +108,10 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+  // A running job posts to this window and reads its records: stop it and
+  // wait for its end before any of them goes.
+  delete runner_;
+  runner_ = nullptr;
   if (qApp && app_mes_) qApp->removeEventFilter(app_mes_.get());
 }
 
@@ -179,6 +189,9 @@ void MainWindow::build_controls() {
   auto* show_preview = button(central, "ButtonShowPreview", "show preview", 0, 0, 60);
   show_preview->hide();
   connect(show_preview, &QPushButton::clicked, this, [this] { preview_->show_preview(); });
+  auto* test_provider = button(central, "ButtonTestProvider", "Test provider", 0, 0, 60);
+  test_provider->hide();
+  connect(test_provider, &QPushButton::clicked, this, &MainWindow::test_provider_clicked);
 
   status_ = new StatusLine(this);
   statusBar()->setSizeGripEnabled(false);
@@ -215,9 +228,8 @@ void MainWindow::build_menu() {
 
 void MainWindow::install_rules() {
   // Map name: letters, digits and "_".
-  FieldRules::install(edit3_, [](QLineEdit&, QChar c) {
-    return c.unicode() < 128 && (c.isLetterOrNumber() || c == '_');
-  });
+  FieldRules::install(edit3_,
+                      [](QLineEdit&, QChar c) { return c.unicode() < 128 && (c.isLetterOrNumber() || c == '_'); });
   // SID: at most 20 characters, "-" only in front.
   FieldRules::install(
       edit4_,
@@ -258,8 +270,8 @@ void MainWindow::install_rules() {
     int max;
     const char* message;
   };
-  for (const Clock& c : {Clock{edit8_, 23, "Hours must be between 0 and 23"},
-                         Clock{edit9_, 59, "Minutes must be between 0 and 59"}}) {
+  for (const Clock& c :
+       {Clock{edit8_, 23, "Hours must be between 0 and 23"}, Clock{edit9_, 59, "Minutes must be between 0 and 59"}}) {
     c.field->setMaxLength(2);
     keep_digits(c.field);
     FieldRules::install(c.field, digit_key, [this, c](QLineEdit& field) {
@@ -285,9 +297,14 @@ void MainWindow::square_changed() {
 }
 
 QPixmap MainWindow::world_preview(int index) {
-  static const char* const kPictures[] = {":/previews/flat.png", ":/previews/original.png", ":/previews/settings.png",
-                                          ":/previews/desert.png", nullptr, ":/previews/planetoids.png",
-                                          ":/previews/biospheres.png", ":/previews/tunnels.png"};
+  static const char* const kPictures[] = {":/previews/flat.png",
+                                          ":/previews/original.png",
+                                          ":/previews/settings.png",
+                                          ":/previews/desert.png",
+                                          nullptr,
+                                          ":/previews/planetoids.png",
+                                          ":/previews/biospheres.png",
+                                          ":/previews/tunnels.png"};
   QPixmap picture(250, 200);
   picture.fill(QApplication::palette().color(QPalette::Window));
   const char* file = index >= 0 && index < 8 ? kPictures[index] : nullptr;
@@ -311,13 +328,32 @@ void MainWindow::new_sid_clicked() { edit4_->setText(QString::number(sid_random_
 
 void MainWindow::world_settings_clicked() {
   switch (combo1_->currentIndex()) {
-    case 0: flatmap_->load(); run_dialog(*flatmap_); break;
-    case 1: prompter_.notice(this, "There are no settings yet."); break;
-    case 3: desert_->load(); run_dialog(*desert_); break;
-    case 5: planetoids_->load(); run_dialog(*planetoids_); break;
-    case 6: biospheres_->load(); run_dialog(*biospheres_); break;
-    case 7: tunnels_->load(); run_dialog(*tunnels_); break;
-    default: prompter_.error(this, "Map settings not yet implemented"); break;
+    case 0:
+      flatmap_->load();
+      run_dialog(*flatmap_);
+      break;
+    case 1:
+      prompter_.notice(this, "There are no settings yet.");
+      break;
+    case 3:
+      desert_->load();
+      run_dialog(*desert_);
+      break;
+    case 5:
+      planetoids_->load();
+      run_dialog(*planetoids_);
+      break;
+    case 6:
+      biospheres_->load();
+      run_dialog(*biospheres_);
+      break;
+    case 7:
+      tunnels_->load();
+      run_dialog(*tunnels_);
+      break;
+    default:
+      prompter_.error(this, "Map settings not yet implemented");
+      break;
   }
 }
 
@@ -413,8 +449,9 @@ void MainWindow::generate_clicked() {
   AllSettings probe = settings_;
   probe.world_type = type;
   probe.general = general;
-  if (const CheckMessages m = check_all(probe); has_error(m)) {
-    prompter_.error(this, box_text(first_error(m)));
+  const CheckMessages checked = check_all(probe);
+  if (has_error(checked)) {
+    prompter_.error(this, box_text(first_error(checked)));
     return;
   }
 
@@ -433,8 +470,10 @@ void MainWindow::generate_clicked() {
     if (JobRunner::has_region_folder(folder, general.map_name)) append_log("File exists and directory exists");
   }
 
-  settings_.world_type = type;
-  settings_.general = general;
+  // The job runs with what the dialogs would have stored (a loaded file may
+  // hold values they correct).
+  for (const CheckMessage& m : checked) prompter_.notice(this, box_text(m.text));
+  settings_ = probe;
   last_map_ = JobRunner::map_folder(folder, general.map_name);
   open_folder_->setEnabled(false);
   status_->job_started();
@@ -448,6 +487,26 @@ void MainWindow::generate_clicked() {
     apply_busy(false);
     status_->show_model(model_);
     prompter_.error(this, box_text(error));
+  }
+}
+
+void MainWindow::test_provider_clicked() {
+  // Diagnostic: the Original Map terrain of two chunks for seed 12345.
+  ChunkProviderGenerate provider(12345);
+  std::vector<std::uint8_t> blocks(32768);
+  for (int cx = 0; cx <= 1; ++cx) {
+    const std::vector<const Biome*>& biomes = provider.ProvideChunk(blocks.data(), cx, 0);
+    QString ids, heights;
+    for (const Biome* b : biomes) ids += QString::number(b ? b->biome_id : -1) + " ";
+    for (int x = 0; x < 16; ++x) {
+      for (int z = 0; z < 16; ++z) {
+        int y = 0;
+        while (y < 128 && blocks[static_cast<std::size_t>(x * 2048 + z * 128 + y)] != 0) ++y;
+        heights += QString::number(y) + " ";
+      }
+    }
+    append_log(QString("Chunk %1,0 biomes: ").arg(cx) + ids.trimmed());
+    append_log(QString("Chunk %1,0 heights: ").arg(cx) + heights.trimmed());
   }
 }
 
@@ -490,16 +549,23 @@ void MainWindow::app_mes(int number, std::int32_t w, std::int32_t l) {
   const bool was_busy = model_.busy;
   model_.handle(number, w, l);
   switch (number) {
-    case kMsgPreviewSize: preview_->set_picture_size(model_.preview_width, model_.preview_height); break;
+    case kMsgPreviewSize:
+      preview_->set_picture_size(model_.preview_width, model_.preview_height);
+      break;
     case kMsgPreviewPixel: {
       const int x = static_cast<int>(static_cast<std::uint32_t>(w) >> 16);
       const int row = model_.preview_height - static_cast<int>(static_cast<std::uint32_t>(w) & 0xFFFF) - 1;
       preview_->set_pixel(x, row, static_cast<std::uint32_t>(l));
       return;  // many of these: nothing else changes
     }
-    case kMsgPreviewShow: preview_->show_preview(); break;
-    case kMsgPreparingPreview: preview_->clear_picture(); break;
-    default: break;
+    case kMsgPreviewShow:
+      preview_->show_preview();
+      break;
+    case kMsgPreparingPreview:
+      preview_->clear_picture();
+      break;
+    default:
+      break;
   }
   if (model_.busy != was_busy) apply_busy(model_.busy);
   if (isEnabled() != model_.window_enabled) setEnabled(model_.window_enabled);
@@ -508,9 +574,9 @@ void MainWindow::app_mes(int number, std::int32_t w, std::int32_t l) {
 }
 
 void MainWindow::apply_busy(bool busy) {
-  for (QWidget* w : std::initializer_list<QWidget*>{button1_, combo1_, button4_, button3_, button2_, edit3_, edit1_,
-                                                    check1_, edit4_, button6_, button8_, button9_, check2_, check3_,
-                                                    check4_, edit6_, edit7_, combo2_, edit8_, edit9_}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{button1_, combo1_, button4_, button3_, button2_, edit3_,  edit1_,
+                                                    check1_,  edit4_,  button6_, button8_, button9_, check2_, check3_,
+                                                    check4_,  edit6_,  edit7_,   combo2_,  edit8_,   edit9_}) {
     w->setEnabled(!busy);
   }
   QPalette palette = combo2_->palette();

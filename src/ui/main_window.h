@@ -52,15 +52,16 @@ class MainWindow : public QMainWindow {
   std::function<int(QDialog&)> run_dialog;
 
   // The handlers, by control.
-  void generate_clicked();            // Button9
-  void stop_clicked();                // Button13
-  void world_settings_clicked();      // Button1
-  void border_settings_clicked();     // Button2
-  void feature_settings_clicked();    // Button3
-  void player_settings_clicked();     // Button4
-  void new_sid_clicked();             // Button6
-  void load_settings_clicked();       // Button8
-  void world_type_changed(int index); // ComboBox1
+  void generate_clicked();             // Button9
+  void stop_clicked();                 // Button13
+  void world_settings_clicked();       // Button1
+  void border_settings_clicked();      // Button2
+  void feature_settings_clicked();     // Button3
+  void player_settings_clicked();      // Button4
+  void new_sid_clicked();              // Button6
+  void load_settings_clicked();        // Button8
+  void world_type_changed(int index);  // ComboBox1
+  void test_provider_clicked();        // the hidden "Test provider"
   // Puts the settings (after a load) back into the controls.
   void show_settings();
 

@@ -33,7 +33,8 @@ void cut_position(QLineEdit* field) {
     int digits = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
       const QChar c = text[i];
-      if (c == '-' && i == 0) cleaned += c;
+      if (c == '-' && i == 0)
+        cleaned += c;
       else if (c.isDigit() && c.unicode() < 128 && digits < kPositionDigits) {
         cleaned += c;
         ++digits;
@@ -95,8 +96,8 @@ PlayerDialog::PlayerDialog(LevelSettings& level, Prompter& prompter, QWidget* pa
     QLineEdit* field;
     const char* fallback;
   };
-  for (const Whole& f : {Whole{level_edit_, "0"}, Whole{score_, "0"}, Whole{y_, "64"}, Whole{food_, "20"},
-                         Whole{health_, "20"}}) {
+  for (const Whole& f :
+       {Whole{level_edit_, "0"}, Whole{score_, "0"}, Whole{y_, "64"}, Whole{food_, "20"}, Whole{health_, "20"}}) {
     FieldRules::install(f.field, digit_key, [f](QLineEdit& e) { fill_when_empty(e, f.fallback); });
     keep_digits(f.field);
   }

@@ -16,8 +16,7 @@ constexpr int kMarginHeight = 88;
 constexpr int kTop = 40;  // the picture sits below the buttons
 }  // namespace
 
-PreviewWindow::PreviewWindow(Prompter& prompter, QWidget* parent)
-    : QWidget(parent, Qt::Window), prompter_(prompter) {
+PreviewWindow::PreviewWindow(Prompter& prompter, QWidget* parent) : QWidget(parent, Qt::Window), prompter_(prompter) {
   setObjectName("preview");
   setWindowTitle("Map preview");
   auto* save = button(this, "Button1", "Save to file", 8, 8, 100);
@@ -46,8 +45,9 @@ void PreviewWindow::set_picture_size(int width, int height) {
 
 void PreviewWindow::set_pixel(int x, int row, std::uint32_t colour) {
   if (x < 0 || row < 0 || x >= picture_.width() || row >= picture_.height()) return;
-  picture_.setPixel(x, row, qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                                 static_cast<int>((colour >> 16) & 0xFF)));
+  picture_.setPixel(x, row,
+                    qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                         static_cast<int>((colour >> 16) & 0xFF)));
   if (isVisible()) refresh();
 }
 
@@ -86,7 +86,8 @@ void PreviewWindow::save_clicked() {
   QString path = prompter_.save_file_name(this, "Save preview", "", "Bitmap files (*.bmp)");
   if (path.isEmpty()) return;
   if (!path.endsWith(".bmp", Qt::CaseInsensitive)) path += ".bmp";
-  if (const QString error = save_to(path); !error.isEmpty()) prompter_.error(this, "Cannot save " + path + ": " + error);
+  if (const QString error = save_to(path); !error.isEmpty())
+    prompter_.error(this, "Cannot save " + path + ": " + error);
 }
 
 }  // namespace ardoven::ui

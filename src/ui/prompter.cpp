@@ -8,10 +8,14 @@ namespace ardoven::ui {
 namespace {
 QMessageBox::Icon icon_of(BoxIcon icon) {
   switch (icon) {
-    case BoxIcon::Information: return QMessageBox::Information;
-    case BoxIcon::Warning: return QMessageBox::Warning;
-    case BoxIcon::Error: return QMessageBox::Critical;
-    case BoxIcon::None: break;
+    case BoxIcon::Information:
+      return QMessageBox::Information;
+    case BoxIcon::Warning:
+      return QMessageBox::Warning;
+    case BoxIcon::Error:
+      return QMessageBox::Critical;
+    case BoxIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }

@@ -25,7 +25,8 @@ SplashWindow::SplashWindow(const QPixmap& logo, QWidget* parent)
   setFixedSize(logo.width() + 2 * kBorder, logo.height() + 2 * kBorder);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
-    move(area.x() + qRound(area.width() / 2.0 - width() / 2.0), area.y() + qRound(area.height() / 2.0 - height() / 2.0));
+    move(area.x() + qRound(area.width() / 2.0 - width() / 2.0),
+         area.y() + qRound(area.height() / 2.0 - height() / 2.0));
   }
   setMask(shape_of(logo.toImage()).translated(kBorder, kBorder));
 }

@@ -1,10 +1,10 @@
 #include "ui/status_line.h"
 
-#include "ui/display_font.h"
-
 #include <QLabel>
 #include <QProgressBar>
 #include <cmath>
+
+#include "ui/display_font.h"
 
 namespace ardoven::ui {
 
@@ -75,8 +75,8 @@ void StatusLine::show_model(const ProgressModel& model) {
   place(label7_, l7);
   place(label9_, model.label9);
   if (timing_ && model.label5.text == "Generated chunk") {
-    time_left_->setText(time_left_text(static_cast<double>(elapsed_.elapsed()) / 1000.0, model.progress_position,
-                                       model.progress_max));
+    time_left_->setText(
+        time_left_text(static_cast<double>(elapsed_.elapsed()) / 1000.0, model.progress_position, model.progress_max));
   } else {
     time_left_->clear();
   }

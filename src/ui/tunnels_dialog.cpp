@@ -43,8 +43,8 @@ TunnelsDialog::TunnelsDialog(TunnelsSettings& record, Prompter& prompter, QWidge
   light_blocks_->setSelectionMode(QAbstractItemView::MultiSelection);
   light_blocks_->item(0)->setSelected(true);
   auto* placement_label = label(lighting, "Lightsource placement type:", 10, 212);
-  placement_ = combo(lighting, "ComboBox1", {"Original", "Inside Walls", "Inside Walls with glass", "Floating"}, 10,
-                     234, 270);
+  placement_ =
+      combo(lighting, "ComboBox1", {"Original", "Inside Walls", "Inside Walls with glass", "Floating"}, 10, 234, 270);
   // These three settings are not the user's to change here.
   for (QWidget* w : std::initializer_list<QWidget*>{blocks_label, light_blocks_, placement_label, placement_}) {
     w->setEnabled(false);

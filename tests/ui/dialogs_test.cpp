@@ -78,12 +78,21 @@ class DialogsTest : public QObject {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<std::vector<int>>("expected_starts");
-    QTest::newRow("stone 60 to 100") << 2 << "100" << "" << "100" << std::vector<int>{0, 1, 101, 104};
-    QTest::newRow("grass too wide") << 0 << "100" << "Width is too high for this altitude" << "100"
-                                    << std::vector<int>{0, 1, 61, 64};
-    QTest::newRow("zero becomes one") << 2 << "0" << "" << "1" << std::vector<int>{0, 1, 2, 5};
-    QTest::newRow("empty becomes one") << 1 << "" << "" << "1" << std::vector<int>{0, 1, 61, 62};
-    QTest::newRow("narrower") << 2 << "10" << "" << "10" << std::vector<int>{0, 1, 11, 14};
+    QTest::newRow("stone 60 to 100") << 2 << "100"
+                                     << ""
+                                     << "100" << std::vector<int>{0, 1, 101, 104};
+    QTest::newRow("grass too wide") << 0 << "100"
+                                    << "Width is too high for this altitude"
+                                    << "100" << std::vector<int>{0, 1, 61, 64};
+    QTest::newRow("zero becomes one") << 2 << "0"
+                                      << ""
+                                      << "1" << std::vector<int>{0, 1, 2, 5};
+    QTest::newRow("empty becomes one") << 1 << ""
+                                       << ""
+                                       << "1" << std::vector<int>{0, 1, 61, 62};
+    QTest::newRow("narrower") << 2 << "10"
+                              << ""
+                              << "10" << std::vector<int>{0, 1, 11, 14};
   }
   void flatWidthRules() {
     QFETCH(int, row);
@@ -217,7 +226,7 @@ class DialogsTest : public QObject {
     type_into(edit(&d, "Edit2"), "12.5");  // the point becomes a comma
     QCOMPARE(edit(&d, "Edit2")->text(), QString("12,5"));
     QCOMPARE(edit(&d, "Edit3")->text(), QString("200"));  // 192 + round(8.0)
-    edit(&d, "Edit1")->setText("101");  // out of range: the score stays
+    edit(&d, "Edit1")->setText("101");                    // out of range: the score stays
     QCOMPARE(edit(&d, "Edit3")->text(), QString("200"));
     type_into(edit(&d, "Edit1"), "3");
     type_into(edit(&d, "Edit2"), "50");
@@ -232,16 +241,36 @@ class DialogsTest : public QObject {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("level") << "Edit1" << "101" << "Level must be between 0 and 100";
-    QTest::newRow("experience") << "Edit2" << "100" << "Experience must be between 0 and 100";
-    QTest::newRow("score") << "Edit3" << "1000001" << "Score must be between 0 and 1000000";
-    QTest::newRow("y 0") << "Edit5" << "0" << "Y position must be between 1 and 127";
-    QTest::newRow("y 128") << "Edit5" << "128" << "Y position must be between 1 and 127";
-    QTest::newRow("food") << "Edit7" << "21" << "Food level must be between 0 and 20";
-    QTest::newRow("health") << "Edit10" << "21" << "Health level must be between 0 and 20";
-    QTest::newRow("yaw") << "Edit11" << "-360,5" << "Players Yaw must be between -360 and 360";
-    QTest::newRow("pitch") << "Edit12" << "90,1" << "Players Pitch must be between -90 and 90";
-    QTest::newRow("experience comma") << "Edit2" << "1,2,3" << "";
+    QTest::newRow("level") << "Edit1"
+                           << "101"
+                           << "Level must be between 0 and 100";
+    QTest::newRow("experience") << "Edit2"
+                                << "100"
+                                << "Experience must be between 0 and 100";
+    QTest::newRow("score") << "Edit3"
+                           << "1000001"
+                           << "Score must be between 0 and 1000000";
+    QTest::newRow("y 0") << "Edit5"
+                         << "0"
+                         << "Y position must be between 1 and 127";
+    QTest::newRow("y 128") << "Edit5"
+                           << "128"
+                           << "Y position must be between 1 and 127";
+    QTest::newRow("food") << "Edit7"
+                          << "21"
+                          << "Food level must be between 0 and 20";
+    QTest::newRow("health") << "Edit10"
+                            << "21"
+                            << "Health level must be between 0 and 20";
+    QTest::newRow("yaw") << "Edit11"
+                         << "-360,5"
+                         << "Players Yaw must be between -360 and 360";
+    QTest::newRow("pitch") << "Edit12"
+                           << "90,1"
+                           << "Players Pitch must be between -90 and 90";
+    QTest::newRow("experience comma") << "Edit2"
+                                      << "1,2,3"
+                                      << "";
   }
   void playerChecks() {
     QFETCH(QString, field);
@@ -318,23 +347,39 @@ class DialogsTest : public QObject {
     QTest::addColumn<QString>("density");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QList<int>>("stored");  // ground, distance, min, max, density
-    QTest::newRow("ground 70") << 1 << "70" << "5" << "10" << "20" << "50"
-                               << QStringList{"Ground level must be between 0 and 64"} << QList<int>{};
-    QTest::newRow("ground -3 water") << 1 << "-3" << "5" << "10" << "20" << "50"
-                                     << QStringList{"Ground level must be between 0 and 64 in that type of map"}
+    QTest::newRow("ground 70") << 1 << "70"
+                               << "5"
+                               << "10"
+                               << "20"
+                               << "50" << QStringList{"Ground level must be between 0 and 64"} << QList<int>{};
+    QTest::newRow("ground -3 water") << 1 << "-3"
+                                     << "5"
+                                     << "10"
+                                     << "20"
+                                     << "50" << QStringList{"Ground level must be between 0 and 64 in that type of map"}
                                      << QList<int>{};
-    QTest::newRow("ground -3 open sky") << 0 << "-3" << "5" << "10" << "20" << "50" << QStringList{}
-                                        << QList<int>{0, 5, 10, 20, 50};
+    QTest::newRow("ground -3 open sky") << 0 << "-3"
+                                        << "5"
+                                        << "10"
+                                        << "20"
+                                        << "50" << QStringList{} << QList<int>{0, 5, 10, 20, 50};
     QTest::newRow("radii too big") << 1 << "40" << "10" << "40" << "50" << "50"
                                    << QStringList{"Maximum planet radius is too big for this settings.\nMaximum "
                                                   "planet radius changed to 33.",
                                                   "Minimum planet radius is too big for this settings.\nMinimum "
                                                   "planet radius changed to 33."}
                                    << QList<int>{40, 10, 33, 33, 50};
-    QTest::newRow("radius 300 keeps its low byte") << 0 << "0" << "5" << "10" << "300" << "50"
-                                                   << QStringList{} << QList<int>{0, 5, 10, 44, 50};
+    QTest::newRow("radius 300 keeps its low byte") << 0 << "0"
+                                                   << "5"
+                                                   << "10"
+                                                   << "300"
+                                                   << "50" << QStringList{} << QList<int>{0, 5, 10, 44, 50};
     QTest::newRow("density and distance corrected")
-        << 0 << "0" << "2" << "10" << "20" << "3"
+        << 0 << "0"
+        << "2"
+        << "10"
+        << "20"
+        << "3"
         << QStringList{"Planet density changed to minimum (5%)",
                        "Minimum planet distance must be larger, than 4.\nChanged to minimum (4)."}
         << QList<int>{0, 4, 10, 20, 5};
@@ -367,9 +412,9 @@ class DialogsTest : public QObject {
       QCOMPARE(prompter.boxes.back().caption, QString("Error"));
     } else {
       QCOMPARE(d.result(), int(QDialog::Accepted));
-      QCOMPARE((QList<int>{record.ground_level, record.min_distance, record.min_radius, record.max_radius,
-                           record.density}),
-               stored);
+      QCOMPARE(
+          (QList<int>{record.ground_level, record.min_distance, record.min_radius, record.max_radius, record.density}),
+          stored);
       for (const Box& b : prompter.boxes) QCOMPARE(b.caption, QString("Notice"));
     }
   }
@@ -399,15 +444,20 @@ class DialogsTest : public QObject {
     QTest::addColumn<bool>("lights");
     QTest::addColumn<bool>("skyholes");
     QTest::addColumn<QString>("message");
-    QTest::newRow("radius 4") << "Edit1" << "4" << true << false << "Tunnel radius mus be between 5 and 30";
-    QTest::newRow("max radius 31") << "Edit3" << "31" << true << false << "Tunnel radius mus be between 5 and 30";
-    QTest::newRow("percent 96") << "Edit5" << "96" << true << false
-                                << "Percent of round tunnels must be between 5 and 95";
-    QTest::newRow("light density 4") << "Edit6" << "4" << true << false
-                                     << "Lightsource density must be between 5 and 95";
-    QTest::newRow("density 100") << "Edit7" << "100" << true << false << "Tunnel density must be between 5 and 95";
-    QTest::newRow("skyholes 201") << "Edit8" << "201" << true << true << "Skyholes density must be between 5 and 200";
-    QTest::newRow("pitch black") << "Edit7" << "50" << false << false
+    QTest::newRow("radius 4") << "Edit1"
+                              << "4" << true << false << "Tunnel radius mus be between 5 and 30";
+    QTest::newRow("max radius 31") << "Edit3"
+                                   << "31" << true << false << "Tunnel radius mus be between 5 and 30";
+    QTest::newRow("percent 96") << "Edit5"
+                                << "96" << true << false << "Percent of round tunnels must be between 5 and 95";
+    QTest::newRow("light density 4") << "Edit6"
+                                     << "4" << true << false << "Lightsource density must be between 5 and 95";
+    QTest::newRow("density 100") << "Edit7"
+                                 << "100" << true << false << "Tunnel density must be between 5 and 95";
+    QTest::newRow("skyholes 201") << "Edit8"
+                                  << "201" << true << true << "Skyholes density must be between 5 and 200";
+    QTest::newRow("pitch black") << "Edit7"
+                                 << "50" << false << false
                                  << "You must use the generation of light sourse or skyholes,\nor the tunnels will be "
                                     "pitch black.";
     QTest::newRow("empty") << "Edit7" << "" << true << false << "You have entered wrong number";
@@ -458,12 +508,18 @@ class DialogsTest : public QObject {
     QTest::addColumn<QString>("distance");
     QTest::addColumn<bool>("no_biome");
     QTest::addColumn<QString>("message");
-    QTest::newRow("width 5") << "5" << "100" << false << "Bridge width must be even number";
-    QTest::newRow("width 12") << "12" << "100" << false << "Bridge width must be between 4 and 10";
-    QTest::newRow("width empty") << "" << "100" << false << "Unknown error";
-    QTest::newRow("distance 19") << "4" << "19" << false << "Distance must be between 20 and 300";
-    QTest::newRow("no biome") << "4" << "100" << true << "You must choose to generate at least one of the biomes";
-    QTest::newRow("accepted") << "10" << "300" << false << "";
+    QTest::newRow("width 5") << "5"
+                             << "100" << false << "Bridge width must be even number";
+    QTest::newRow("width 12") << "12"
+                              << "100" << false << "Bridge width must be between 4 and 10";
+    QTest::newRow("width empty") << ""
+                                 << "100" << false << "Unknown error";
+    QTest::newRow("distance 19") << "4"
+                                 << "19" << false << "Distance must be between 20 and 300";
+    QTest::newRow("no biome") << "4"
+                              << "100" << true << "You must choose to generate at least one of the biomes";
+    QTest::newRow("accepted") << "10"
+                              << "300" << false << "";
   }
   void biospheresChecks() {
     QFETCH(QString, width);
@@ -541,11 +597,16 @@ class DialogsTest : public QObject {
   void desertOasisCount_data() {
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("message");
-    QTest::newRow("0") << "0" << "Oasis count must be between 1 and 100";
-    QTest::newRow("101") << "101" << "Oasis count must be between 1 and 100";
-    QTest::newRow("-3") << "-3" << "Oasis count must be between 1 and 100";
-    QTest::newRow("abc") << "abc" << "Unknown error";
-    QTest::newRow("100") << "100" << "";
+    QTest::newRow("0") << "0"
+                       << "Oasis count must be between 1 and 100";
+    QTest::newRow("101") << "101"
+                         << "Oasis count must be between 1 and 100";
+    QTest::newRow("-3") << "-3"
+                        << "Oasis count must be between 1 and 100";
+    QTest::newRow("abc") << "abc"
+                         << "Unknown error";
+    QTest::newRow("100") << "100"
+                         << "";
   }
   void desertOasisCount() {
     QFETCH(QString, count);

@@ -1,5 +1,7 @@
 // The main window: initial values, key rules, Generate's checks, the world
 // type's compatibility notices and the status line driven by messages.
+#include "ui/main_window.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -8,7 +10,6 @@
 #include <QPushButton>
 
 #include "ui/app_messages.h"
-#include "ui/main_window.h"
 #include "ui_test_support.h"
 #include "worlds/generate.h"
 
@@ -78,16 +79,26 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("length");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("message");  // "" when the save dialog is reached
-    QTest::newRow("empty width") << "" << "20" << 0 << "You entered wrong general settings";
-    QTest::newRow("width 5") << "5" << "20" << 0 << "Size of the map must be between 6 and 1024";
-    QTest::newRow("width 1025") << "1025" << "20" << 0 << "Size of the map must be between 6 and 1024";
-    QTest::newRow("length 4") << "20" << "4" << 0 << "Size of the map must be between 6 and 1024";
-    QTest::newRow("width 21") << "21" << "20" << 0 << "You must enter even number in map size section";
-    QTest::newRow("length 21") << "20" << "21" << 0 << "You must enter even number in map size section";
-    QTest::newRow("biospheres 48 x 60") << "48" << "60" << 6 << "Size of the BioSphere map must be greater then 50";
-    QTest::newRow("forest") << "20" << "20" << 2 << "Not ready yet";
-    QTest::newRow("floating islands") << "20" << "20" << 4 << "Not ready yet";
-    QTest::newRow("flat 6 x 1024") << "6" << "1024" << 0 << "";
+    QTest::newRow("empty width") << ""
+                                 << "20" << 0 << "You entered wrong general settings";
+    QTest::newRow("width 5") << "5"
+                             << "20" << 0 << "Size of the map must be between 6 and 1024";
+    QTest::newRow("width 1025") << "1025"
+                                << "20" << 0 << "Size of the map must be between 6 and 1024";
+    QTest::newRow("length 4") << "20"
+                              << "4" << 0 << "Size of the map must be between 6 and 1024";
+    QTest::newRow("width 21") << "21"
+                              << "20" << 0 << "You must enter even number in map size section";
+    QTest::newRow("length 21") << "20"
+                               << "21" << 0 << "You must enter even number in map size section";
+    QTest::newRow("biospheres 48 x 60") << "48"
+                                        << "60" << 6 << "Size of the BioSphere map must be greater then 50";
+    QTest::newRow("forest") << "20"
+                            << "20" << 2 << "Not ready yet";
+    QTest::newRow("floating islands") << "20"
+                                      << "20" << 4 << "Not ready yet";
+    QTest::newRow("flat 6 x 1024") << "6"
+                                   << "1024" << 0 << "";
   }
   void generateChecks() {
     QFETCH(QString, width);
@@ -137,14 +148,30 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("map name") << "Edit3" << "my map/1_x.!" << "mymap1_x";
-    QTest::newRow("width digits only") << "Edit1" << "3a-4" << "34";
-    QTest::newRow("sid minus only in front") << "Edit4" << "-12-3" << "-123";
-    QTest::newRow("sid letters") << "Edit4" << "1e5" << "15";
-    QTest::newRow("sid 20 characters") << "Edit4" << "123456789012345678901234" << "12345678901234567890";
-    QTest::newRow("rain time 8 digits") << "Edit6" << "1234567890" << "12345678";
-    QTest::newRow("hours 2 digits") << "Edit8" << "123" << "12";
-    QTest::newRow("minutes digits") << "Edit9" << "a5" << "5";
+    QTest::newRow("map name") << "Edit3"
+                              << "my map/1_x.!"
+                              << "mymap1_x";
+    QTest::newRow("width digits only") << "Edit1"
+                                       << "3a-4"
+                                       << "34";
+    QTest::newRow("sid minus only in front") << "Edit4"
+                                             << "-12-3"
+                                             << "-123";
+    QTest::newRow("sid letters") << "Edit4"
+                                 << "1e5"
+                                 << "15";
+    QTest::newRow("sid 20 characters") << "Edit4"
+                                       << "123456789012345678901234"
+                                       << "12345678901234567890";
+    QTest::newRow("rain time 8 digits") << "Edit6"
+                                        << "1234567890"
+                                        << "12345678";
+    QTest::newRow("hours 2 digits") << "Edit8"
+                                    << "123"
+                                    << "12";
+    QTest::newRow("minutes digits") << "Edit9"
+                                    << "a5"
+                                    << "5";
   }
   void keyRules() {
     QFETCH(QString, field);
@@ -173,8 +200,9 @@ class MainWindowTest : public QObject {
     leave(sid);
     if (refused) {
       QCOMPARE(prompter->boxes.size(), std::size_t{1});
-      QCOMPARE(prompter->last_text(),
-               QString("You have entered wrong SID.\nSID must be between -9223372036854775808 and 9223372036854775807"));
+      QCOMPARE(
+          prompter->last_text(),
+          QString("You have entered wrong SID.\nSID must be between -9223372036854775808 and 9223372036854775807"));
       QCOMPARE(sid->selectedText(), sid->text());
     } else {
       QVERIFY(prompter->boxes.empty());
@@ -193,11 +221,26 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("message");
-    QTest::newRow("hours 24") << "Edit8" << "24" << "24" << "Hours must be between 0 and 23";
-    QTest::newRow("hours 23") << "Edit8" << "23" << "23" << "";
-    QTest::newRow("minutes 60") << "Edit9" << "60" << "60" << "Minutes must be between 0 and 59";
-    QTest::newRow("minutes empty") << "Edit9" << "" << "0" << "";
-    QTest::newRow("thunder time empty") << "Edit7" << "" << "0" << "";
+    QTest::newRow("hours 24") << "Edit8"
+                              << "24"
+                              << "24"
+                              << "Hours must be between 0 and 23";
+    QTest::newRow("hours 23") << "Edit8"
+                              << "23"
+                              << "23"
+                              << "";
+    QTest::newRow("minutes 60") << "Edit9"
+                                << "60"
+                                << "60"
+                                << "Minutes must be between 0 and 59";
+    QTest::newRow("minutes empty") << "Edit9"
+                                   << ""
+                                   << "0"
+                                   << "";
+    QTest::newRow("thunder time empty") << "Edit7"
+                                        << ""
+                                        << "0"
+                                        << "";
   }
   void hoursAndMinutesOnLeaving() {
     QFETCH(QString, field);
@@ -250,14 +293,30 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("message");
-    QTest::newRow("flat") << 0 << "flatmap" << "" << "";
-    QTest::newRow("original") << 1 << "" << "Notice" << "There are no settings yet.";
-    QTest::newRow("forest") << 2 << "" << "Error" << "Map settings not yet implemented";
-    QTest::newRow("desert") << 3 << "desert" << "" << "";
-    QTest::newRow("islands") << 4 << "" << "Error" << "Map settings not yet implemented";
-    QTest::newRow("planetoids") << 5 << "planet" << "" << "";
-    QTest::newRow("biospheres") << 6 << "biosf" << "" << "";
-    QTest::newRow("tunnels") << 7 << "tunnels" << "" << "";
+    QTest::newRow("flat") << 0 << "flatmap"
+                          << ""
+                          << "";
+    QTest::newRow("original") << 1 << ""
+                              << "Notice"
+                              << "There are no settings yet.";
+    QTest::newRow("forest") << 2 << ""
+                            << "Error"
+                            << "Map settings not yet implemented";
+    QTest::newRow("desert") << 3 << "desert"
+                            << ""
+                            << "";
+    QTest::newRow("islands") << 4 << ""
+                             << "Error"
+                             << "Map settings not yet implemented";
+    QTest::newRow("planetoids") << 5 << "planet"
+                                << ""
+                                << "";
+    QTest::newRow("biospheres") << 6 << "biosf"
+                                << ""
+                                << "";
+    QTest::newRow("tunnels") << 7 << "tunnels"
+                             << ""
+                             << "";
   }
   void settingsButtons() {
     QFETCH(int, type);
@@ -319,6 +378,17 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->log_lines(), before);
     post(kMsgThreadDone, 1, 0);
     QCOMPARE(window->log_lines().back(), QString("Thread 1 done"));
+  }
+
+  void testProviderLogsTwoChunks() {
+    window->test_provider_clicked();
+    const QStringList log = window->log_lines();
+    QCOMPARE(log.size(), 4);
+    QVERIFY(log[0].startsWith("Chunk 0,0 biomes: "));
+    QCOMPARE(log[0].split(' ').size(), 3 + 256);
+    QVERIFY(log[3].startsWith("Chunk 1,0 heights: "));
+    // Below sea level there is always water or stone.
+    for (const QString& h : log[1].split(' ').mid(3)) QVERIFY(h.toInt() >= 63);
   }
 
   void appMesHandlesOnlyItsNumbers() {

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     std::cerr << "compression failed\n";
     return 1;
   }
-  std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                                 static_cast<std::streamsize>(size));
+  std::ofstream(argv[2], std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(size));
   return 0;
 }

@@ -119,7 +119,9 @@ int main(int argc, char** argv) {
   window.generate_clicked();
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < 20000 && (window.progress().progress_max == 0 || window.progress().progress_position < window.progress().progress_max / 3)) settle(50);
+  while (t.elapsed() < 20000 && (window.progress().progress_max == 0 ||
+                                 window.progress().progress_position < window.progress().progress_max / 3))
+    settle(50);
   ok &= save(window, out, "job-in-progress");
   window.stop_clicked();
   t.restart();

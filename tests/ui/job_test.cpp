@@ -1,0 +1,268 @@
+// Jobs driven from the main window (a whole flat map, Stop, a job that cannot
+// start, rewriting a map), a real modal box, the preview window, the splash
+// shape and the display font.
+#include <zlib.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "ui/app_messages.h"
+#include "ui/display_font.h"
+#include "ui/main_window.h"
+#include "ui/preview_window.h"
+#include "ui/splash_window.h"
+#include "ui/status_line.h"
+#include "ui_test_support.h"
+
+using namespace ardoven;
+using namespace ardoven::ui;
+using namespace ardoven::ui::test;
+namespace fs = std::filesystem;
+
+class JobTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<RecordingPrompter> prompter;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<QTemporaryDir> dir;
+  int finished = 0;
+
+  QPushButton* button(const char* name) { return child<QPushButton>(window.get(), name); }
+  fs::path folder() const { return dir->path().toStdString(); }
+  void generate(int size) {
+    child<QLineEdit>(window.get(), "Edit1")->setText(QString::number(size));
+    const int before = finished;
+    window->generate_clicked();
+    QVERIFY(wait_until([&] { return finished > before || !window->runner().running(); }));
+    QVERIFY(wait_until([&] { return finished > before; }, 120000));
+  }
+  void expect_idle() {
+    QVERIFY(button("Button9")->isEnabled());
+    QVERIFY(!button("Button13")->isEnabled());
+    QVERIFY(child<QLineEdit>(window.get(), "Edit4")->isEnabled());
+    QVERIFY(child<QLabel>(window.get(), "Label5")->text().isEmpty());
+    QVERIFY(child<QLabel>(window.get(), "Label9")->text().isEmpty());
+    QVERIFY(!window->progress().busy);
+    QVERIFY(window->isEnabled());
+  }
+
+ private Q_SLOTS:
+  void init() {
+    prompter = std::make_unique<RecordingPrompter>();
+    window = std::make_unique<MainWindow>(*prompter);
+    dir = std::make_unique<QTemporaryDir>();
+    prompter->save_answer = QDir(dir->path()).filePath("level.dat");
+    finished = 0;
+    connect(window.get(), &MainWindow::job_finished, this, [this] { ++finished; });
+  }
+  void cleanup() {
+    window.reset();
+    dir.reset();
+  }
+
+  void wholeFlatJob() {
+    generate(6);
+    QCOMPARE(prompter->boxes.size(), std::size_t{1});
+    QCOMPARE(prompter->boxes.back().caption, QString("Generation"));
+    const QString text = prompter->last_text();
+    QVERIFY2(text.startsWith("Map generation complete\nTime, spend on generation: "), qPrintable(text));
+    QVERIFY2(text.contains("36 chunks, "), qPrintable(text));
+    QVERIFY(text.contains(" chunks per second, "));
+    QVERIFY(fs::exists(folder() / "New map" / "level.dat"));
+    QVERIFY(fs::exists(folder() / "New map" / "settings.txt"));
+    QVERIFY(fs::exists(folder() / "New map" / "region" / "r.0.0.mcr"));
+    expect_idle();
+
+    // The log in the order the job wrote it.
+    const QStringList log = window->log_lines();
+    auto index = [&log](const QString& prefix) {
+      for (int i = 0; i < log.size(); ++i)
+        if (log[i].startsWith(prefix)) return i;
+      return -1;
+    };
+    const int raw = index("Raw path:"), path = index("Path:"), count = index("Thread number=1  Chunk count=36"),
+              size = index("Added file size "), done = index("Thread 1 done"), time = index("Time:");
+    QVERIFY(raw >= 0);
+    QVERIFY(raw < path && path < count && count < size && size < done && done < time);
+    QVERIFY(window->settings().level.size_on_disk > 0);
+  }
+
+  void generateCorrectsWhatTheDialogsWould() {
+    // As after loading a file with a density the Planetoids dialog corrects.
+    child<QComboBox>(window.get(), "ComboBox1")->setCurrentIndex(5);
+    window->settings().planetoids.density = 3;
+    generate(6);
+    QCOMPARE(prompter->boxes.front().caption, QString("Notice"));
+    QCOMPARE(prompter->boxes.front().text, QString("Planet density changed to minimum (5%)"));
+    QCOMPARE(window->settings().planetoids.density, std::uint16_t{5});
+    QVERIFY(prompter->last_text().startsWith("Map generation complete"));
+  }
+
+  void rewritingAMapAsksFirst() {
+    generate(6);
+    prompter->clear();
+    prompter->confirm_answers = {false};
+    window->generate_clicked();
+    QCOMPARE(prompter->last_text(), QString("Map already exists. Are you sure you want to rewrite it?"));
+    QVERIFY(!window->runner().running());
+    prompter->confirm_answers = {true};
+    generate(6);
+    QVERIFY(window->log_lines().contains("File exists and directory exists"));
+    QVERIFY(prompter->last_text().startsWith("Map generation complete"));
+  }
+
+  void stopDuringAJob() {
+    child<QLineEdit>(window.get(), "Edit1")->setText("256");
+    window->generate_clicked();
+    QVERIFY(window->runner().running());
+    QVERIFY(wait_until([&] { return window->progress().busy; }));
+    QVERIFY(button("Button13")->isEnabled());
+    QVERIFY(!button("Button9")->isEnabled());
+    button("Button13")->click();
+    QVERIFY(wait_until([&] { return finished == 1; }, 120000));
+    QCOMPARE(prompter->boxes.back().caption, QString("Generation"));
+    QVERIFY(prompter->last_text().startsWith("Map generation aborted\nTime, spend on generation: "));
+    QVERIFY(window->log_lines().contains("Termination done"));
+    QVERIFY(!fs::exists(folder() / "New map"));
+    expect_idle();
+  }
+
+  void closingTheWindowStopsTheJob() {
+    child<QLineEdit>(window.get(), "Edit1")->setText("256");
+    window->generate_clicked();
+    QVERIFY(window->runner().running());
+    QVERIFY(wait_until([&] { return window->progress().progress_max > 0; }));
+    window.reset();  // waits for the job's end; nothing is left behind
+    QVERIFY(!fs::exists(folder() / "New map" / "level.dat"));
+    QVERIFY(!fs::exists(folder() / "New map"));
+  }
+
+  void aJobThatCannotStartLeavesTheBusyState() {
+    // The chosen place is a file: no map folder can be made in it.
+    const fs::path file = folder() / "not-a-folder";
+    std::ofstream(file) << "x";
+    prompter->save_answer = QString::fromStdString((file / "level.dat").string());
+    window->generate_clicked();
+    QVERIFY(!window->runner().running());
+    QCOMPARE(prompter->boxes.size(), std::size_t{1});
+    QCOMPARE(prompter->boxes.back().caption, QString("Error"));
+    QVERIFY2(prompter->last_text().startsWith("Cannot create the folder"), qPrintable(prompter->last_text()));
+    QApplication::processEvents();
+    expect_idle();
+    QCOMPARE(finished, 0);
+  }
+
+  void aRealModalBox() {
+    QtPrompter real;
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen = box->windowTitle() + "|" + box->text();
+      box->button(QMessageBox::Cancel)->click();
+    });
+    const bool ok = real.confirm(nullptr, "Confirmation", "Map already exists. Are you sure you want to rewrite it?");
+    QVERIFY(!ok);
+    QCOMPARE(seen, QString("Confirmation|Map already exists. Are you sure you want to rewrite it?"));
+  }
+
+  void previewFromMessagesAndSaved() {
+    WindowSink sink(window.get());
+    sink.post(kMsgPreviewSize, 4, 3);
+    sink.post(kMsgPreviewPixel, (1 << 16) | 0, 0x0000FF);  // red, column 1, bottom row
+    sink.post(kMsgPreviewPixel, (3 << 16) | 2, 0xFF0000);  // blue, column 3, top row
+    sink.post(kMsgPreviewShow, 0, 0);
+    QApplication::sendPostedEvents(window.get());
+    PreviewWindow& preview = window->preview();
+    QVERIFY(preview.isVisible());
+    QCOMPARE(preview.picture().size(), QSize(4, 3));
+    QCOMPARE(preview.picture().pixel(1, 2), qRgb(255, 0, 0));
+    QCOMPARE(preview.picture().pixel(3, 0), qRgb(0, 0, 255));
+    const QString file = QDir(dir->path()).filePath("preview.bmp");
+    QCOMPARE(preview.save_to(file), QString());
+    QImage saved(file);
+    QCOMPARE(saved.size(), QSize(4, 3));
+    QCOMPARE(saved.pixel(1, 2), qRgb(255, 0, 0));
+    QFile bmp(file);
+    QVERIFY(bmp.open(QIODevice::ReadOnly));
+    QCOMPARE(bmp.read(2), QByteArray("BM"));
+    preview.close_clicked();
+    QVERIFY(preview.picture().isNull());
+  }
+
+  void previewWindowSize_data() {
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("small picture") << QSize(100, 100) << QSize(50, 50) << QSize(245, 200);
+    QTest::newRow("picture plus margins") << QSize(100, 100) << QSize(300, 200) << QSize(328, 288);
+    QTest::newRow("too large a request") << QSize(2000, 2000) << QSize(300, 200) << QSize(328, 288);
+    QTest::newRow("huge picture") << QSize(100, 100) << QSize(2000, 2000) << QSize(800, 600);
+  }
+  void previewWindowSize() {
+    QFETCH(QSize, requested);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, expected);
+    QCOMPARE(PreviewWindow::bounded_size(requested, picture), expected);
+  }
+
+  void splashShapeLeavesOutWhite() {
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setPixel(1, 0, qRgb(0, 0, 0));
+    picture.setPixel(2, 0, qRgb(254, 255, 255));
+    picture.setPixel(3, 1, qRgb(10, 200, 30));
+    const QRegion shape = SplashWindow::shape_of(picture);
+    QCOMPARE(shape.rectCount(), 2);
+    QVERIFY(shape.contains(QPoint(1, 0)) && shape.contains(QPoint(2, 0)) && shape.contains(QPoint(3, 1)));
+    QVERIFY(!shape.contains(QPoint(0, 0)) && !shape.contains(QPoint(3, 0)) && !shape.contains(QPoint(0, 1)));
+  }
+
+  void displayFont() {
+    QCOMPARE(load_display_font(), QString());
+    QVERIFY(!display_family().isEmpty());
+    const QFontInfo shown(display_font(10));
+    QCOMPARE(shown.family().toLower(), display_family().toLower());
+    QVERIFY(shown.styleName().contains("Condensed"));
+    const QByteArray text = QByteArray(5000, 'x') + "end";
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    QByteArray z(static_cast<qsizetype>(size), '\0');
+    QCOMPARE(compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                       static_cast<uLong>(text.size()), 9),
+             Z_OK);
+    z.resize(static_cast<qsizetype>(size));
+    QCOMPARE(inflate_zlib(z), text);
+    QVERIFY(inflate_zlib(z.left(z.size() / 2)).isEmpty());  // cut short
+    QVERIFY(inflate_zlib("not zlib").isEmpty());
+  }
+
+  void timeLeft_data() {
+    QTest::addColumn<double>("elapsed");
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<qint64>("maximum");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing done") << 10.0 << qint64(0) << qint64(100) << "";
+    QTest::newRow("too early") << 0.5 << qint64(50) << qint64(100) << "";
+    QTest::newRow("half way") << 10.0 << qint64(50) << qint64(100) << "about 10 s left";
+    QTest::newRow("minutes") << 60.0 << qint64(25) << qint64(100) << "about 3 min left";
+    QTest::newRow("hours") << 3600.0 << qint64(10) << qint64(100) << "about 9 h 0 min left";
+    QTest::newRow("done") << 10.0 << qint64(100) << qint64(100) << "";
+  }
+  void timeLeft() {
+    QFETCH(double, elapsed);
+    QFETCH(qint64, position);
+    QFETCH(qint64, maximum);
+    QFETCH(QString, text);
+    QCOMPARE(StatusLine::time_left_text(elapsed, position, maximum), text);
+  }
+};
+
+QTEST_MAIN(JobTest)
+#include "job_test.moc"
