@@ -82,8 +82,8 @@ TEST(MapCliTest, DamageAndMistakesAreReported) {
     const char* message;
   };
   for (const Mistake& m : {Mistake{"render " + shell_quote((dir / "nothing").string()), 2, "Error: No map folder at"},
-                           Mistake{"render --scale 3 " + shell_quote(map.string()), 105, "--scale"},
-                           Mistake{"render --view side " + shell_quote(map.string()), 105, "--view"},
+                           Mistake{"render --scale 3 " + shell_quote(map.string()), 2, "--scale"},
+                           Mistake{"render --view side " + shell_quote(map.string()), 2, "--view"},
                            Mistake{"render -q " + shell_quote(dir.string()), 1, "Error: No chunks to draw"}}) {
     r = cli(m.args);
     EXPECT_EQ(r.exit_code, m.exit_code) << m.args << "\n" << r.output;
