@@ -20,12 +20,18 @@ mkdir -p "$assets/previews" "$assets/borders" "$assets/logo"
 "$tool" logo /usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf "$assets/logo/logo.png" \
   "$assets/logo/icon.png"
 
-# picture NAME OUT W H -- generate options...
+# picture NAME OUT W H LABEL generate options...
+# A map drawn from above; with CAVE_Y set, a slice through it at that height
+# instead (the tunnel world is all stone and bedrock from above).
 picture() {
   local name=$1 out=$2 w=$3 h=$4 label=$5
   shift 5
   if "$cli" generate --quiet --overwrite --seed 20261215 --name "$name" "$@" "$work" >/dev/null 2>&1; then
-    node "$mapcheck" "$work/$name" --render "$work/$name.png" >/dev/null
+    if [ -n "${CAVE_Y:-}" ]; then
+      "$cli" render -q --view cave --y "$CAVE_Y" --png "$work/$name.png" "$work/$name" >/dev/null
+    else
+      node "$mapcheck" "$work/$name" --render "$work/$name.png" >/dev/null
+    fi
     "$tool" preview "$work/$name.png" "$out" "$w" "$h"
   else
     "$tool" placeholder "$label" "$out" "$w" "$h"
@@ -36,10 +42,12 @@ picture() {
 picture flat "$assets/previews/flat.png" 250 200 "Flat map" --type flat --width 20 --length 16 \
   --border castle --towers 1
 picture original "$assets/previews/original.png" 250 200 "Original Map" --type original --width 20 --length 16
-picture desert "$assets/previews/desert.png" 250 200 "Desert map" --type desert --width 20 --length 16
+picture desert "$assets/previews/desert.png" 250 200 "Desert map" --type desert --width 40 --length 32 \
+  --set oases=1 --set villages=1
 picture planetoids "$assets/previews/planetoids.png" 250 200 "Planetoids" --type planetoids --width 20 --length 16
 picture biospheres "$assets/previews/biospheres.png" 250 200 "BioSpheres" --type biospheres --size 50
-picture tunnels "$assets/previews/tunnels.png" 250 200 "Golden tunnels" --type tunnels --width 20 --length 16
+CAVE_Y=40 picture tunnels "$assets/previews/tunnels.png" 250 200 "Golden tunnels" --type tunnels --width 20 \
+  --length 16
 "$tool" placeholder "Forest map" "$assets/previews/settings.png" 250 200
 
 picture normal "$assets/borders/normal.png" 180 150 "Normal transition" --type original --size 12
