@@ -36,9 +36,9 @@ class BiospheresWorker final : public WorldWorker {
 
     terrain_.emplace(ctx.seed, s_.land_noise != 0);
     plan_ = plan_biospheres(ctx, s_, border_, ctx.rect, *terrain_);
-    sphere_index_ = ChunkIndex(std::span<const Ellipsoid>(plan_.spheres));
-    ore_index_ = ChunkIndex(std::span<const Ellipsoid>(plan_.ore_spheres));
-    lake_index_ = ChunkIndex(std::span<const Ellipsoid>(plan_.lakes));
+    sphere_index_ = ChunkIndex(std::span<const SphereShape>(plan_.spheres));
+    ore_index_ = ChunkIndex(std::span<const SphereShape>(plan_.ore_spheres));
+    lake_index_ = ChunkIndex(std::span<const SphereShape>(plan_.lakes));
     bridge_index_ = ChunkIndex(std::span<const Bridge>(plan_.bridges));
     seed_ore_points(ctx.seed);
 
@@ -46,7 +46,7 @@ class BiospheresWorker final : public WorldWorker {
     count_and_widen(ctx);
     ctx.post(kMsgBusy, 1, 0);
 
-    const SpawnPoint spawn = choose_spawn(plan_.spheres, plan_.ore_spheres);
+    const BioSpawnPoint spawn = choose_spawn(plan_.spheres, plan_.ore_spheres);
     ctx.post(kMsgSpawn, 1, spawn.x);
     ctx.post(kMsgSpawn, 2, spawn.y);
     ctx.post(kMsgSpawn, 3, spawn.z);
@@ -127,7 +127,7 @@ class BiospheresWorker final : public WorldWorker {
   Rnd rnd_{0};      // the shapes' draws, reseeded per shape and chunk
   Rnd ore_rnd_{0};  // the ore points' draws, reseeded per chunk
   HeightField heights_{};
-  std::vector<FeatureSpot> spots_;  // found in the chunk being filled
+  std::vector<BioFeatureSpot> spots_;  // found in the chunk being filled
   FeatureStore features_;
   std::vector<FeatureStore::Entry> selected_;
   std::vector<OrePoint> ore_points_;

@@ -27,7 +27,7 @@ constexpr std::int16_t kNetherSpawnerDelay = 100;
 
 }  // namespace
 
-void FeatureStore::add(const FeatureSpot& spot) {
+void FeatureStore::add(const BioFeatureSpot& spot) {
   const int bx = floor_div(floor_div(spot.x, 16), kRegionChunks);
   const int bz = floor_div(floor_div(spot.z, 16), kRegionChunks);
   buckets_[key(bx, bz)].push_back({total_++, spot.x, spot.z, static_cast<std::int16_t>(spot.y), spot.kind});

@@ -31,9 +31,9 @@ class FeatureStore {
     std::uint8_t kind;
   };
 
-  void add(const FeatureSpot& spot);
-  void append(const std::vector<FeatureSpot>& spots) {
-    for (const FeatureSpot& s : spots) add(s);
+  void add(const BioFeatureSpot& spot);
+  void append(const std::vector<BioFeatureSpot>& spots) {
+    for (const BioFeatureSpot& s : spots) add(s);
   }
   std::uint64_t size() const { return total_; }
   // Entries whose chunk the buffer of region (rx, rz) holds, in list order.

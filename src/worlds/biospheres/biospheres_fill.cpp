@@ -52,7 +52,7 @@ struct Local {
   int band;
 };
 
-Local local_of(const Ellipsoid& e, int cx, int cz, long double band_factor) {
+Local local_of(const SphereShape& e, int cx, int cz, long double band_factor) {
   Local l{e.x - cx * 16,
           e.z - cz * 16,
           e.y,
@@ -64,7 +64,7 @@ Local local_of(const Ellipsoid& e, int cx, int cz, long double band_factor) {
   return l;
 }
 
-void seed_shape(Rnd& rnd, const Ellipsoid& e, int cx, int cz) {
+void seed_shape(Rnd& rnd, const SphereShape& e, int cx, int cz) {
   const std::uint32_t mix = static_cast<std::uint32_t>(e.x) * 3467u + static_cast<std::uint32_t>(e.y) * 7601u +
                             static_cast<std::uint32_t>(e.z) * 3971u + static_cast<std::uint32_t>(cx) * 1346u +
                             static_cast<std::uint32_t>(cz) * 4671u;
@@ -140,14 +140,14 @@ class SpotDrawer {
       case kRainforest:
       case kPlains: {
         if (rnd_.NextDouble() < 0.02 && biome_ != kPlains && fresh) {
-          FeatureSpot& s = add(wx, y, wz, kOakSpot);
+          BioFeatureSpot& s = add(wx, y, wz, kOakSpot);
           if (rnd_.NextDouble() < 0.2 || biome_ == kRainforest) {
             s.kind = kBigTreeSpot;
           } else {
             s.kind = rnd_.NextDouble() < 0.07 ? kBirchSpot : kOakSpot;
           }
         } else if (rnd_.NextDouble() < 0.08 && fresh) {
-          FeatureSpot& s = add(wx, y, wz, kGrassSpot);
+          BioFeatureSpot& s = add(wx, y, wz, kGrassSpot);
           s.kind = rnd_.NextDouble() < 0.1 && biome_ != kRainforest ? kDeadShrubSpot : kGrassSpot;
         }
         break;
@@ -162,7 +162,7 @@ class SpotDrawer {
       case kTaiga:
       case kTundra:
         if (rnd_.NextDouble() < 0.02 && biome_ == kTaiga && fresh) {
-          FeatureSpot& s = add(wx, y, wz, kPineSpot);
+          BioFeatureSpot& s = add(wx, y, wz, kPineSpot);
           s.kind = rnd_.NextDouble() < 0.333333 ? kPineSpot : kSpruceSpot;
         } else if (rnd_.NextDouble() < 0.008 && biome_ == kTaiga && fresh) {
           add(wx, y, wz, kFernSpot);
@@ -170,7 +170,7 @@ class SpotDrawer {
         break;
       case kNether: {
         if (rnd_.NextDouble() < 0.013 && fresh) {
-          FeatureSpot& s = add(wx, y, wz, kPigZombieSpawnerSpot);
+          BioFeatureSpot& s = add(wx, y, wz, kPigZombieSpawnerSpot);
           s.kind = rnd_.NextDouble() < 0.3 ? kGhastSpawnerSpot : kPigZombieSpawnerSpot;
         }
         if (rnd_.NextDouble() < 0.01 && fresh) add(wx, y, wz, kFireSpot);
@@ -183,7 +183,7 @@ class SpotDrawer {
 
  private:
   // Every ground spot stands on the first air above the ground.
-  FeatureSpot& add(int wx, int y, int wz, std::uint8_t kind) {
+  BioFeatureSpot& add(int wx, int y, int wz, std::uint8_t kind) {
     f_.spots->push_back({wx, y + 1, wz, kind});
     return f_.spots->back();
   }
@@ -196,12 +196,12 @@ class SpotDrawer {
 
 }  // namespace
 
-void fill_terrain_spheres(int cx, int cz, std::uint8_t* blocks, const SphereFill& f, std::span<const Ellipsoid> list,
+void fill_terrain_spheres(int cx, int cz, std::uint8_t* blocks, const SphereFill& f, std::span<const SphereShape> list,
                           std::span<const std::uint32_t> ids, Rnd& rnd) {
   const std::array<int, 256> h = rounded(f.heights);
   const std::uint8_t outer = f.settings.outer_block;
   for (std::uint32_t id : ids) {
-    const Ellipsoid& e = list[id];
+    const SphereShape& e = list[id];
     seed_shape(rnd, e, cx, cz);
     const Local l = local_of(e, cx, cz, 2.5L);
     const std::uint8_t biome = e.fill_block;
@@ -242,10 +242,10 @@ void fill_terrain_spheres(int cx, int cz, std::uint8_t* blocks, const SphereFill
   }
 }
 
-void fill_ore_spheres(int cx, int cz, std::uint8_t* blocks, const SphereFill& /*f*/, std::span<const Ellipsoid> list,
+void fill_ore_spheres(int cx, int cz, std::uint8_t* blocks, const SphereFill& /*f*/, std::span<const SphereShape> list,
                       std::span<const std::uint32_t> ids, Rnd& rnd) {
   for (std::uint32_t id : ids) {
-    const Ellipsoid& e = list[id];
+    const SphereShape& e = list[id];
     seed_shape(rnd, e, cx, cz);
     const Local l = local_of(e, cx, cz, 2.5L);
     auto row_x = [&](int z, int y, int first, int last) {
@@ -333,10 +333,10 @@ void fill_bridges(int cx, int cz, std::uint8_t* blocks, const SphereFill& f, std
   }
 }
 
-void fill_lakes(int cx, int cz, std::uint8_t* blocks, std::span<const Ellipsoid> list,
+void fill_lakes(int cx, int cz, std::uint8_t* blocks, std::span<const SphereShape> list,
                 std::span<const std::uint32_t> ids) {
   for (std::uint32_t id : ids) {
-    const Ellipsoid& e = list[id];
+    const SphereShape& e = list[id];
     const Local l = local_of(e, cx, cz, 2.0L);
     auto cell = [&](int y) -> std::uint8_t {
       if (y > l.cy) return kAir;

@@ -38,10 +38,10 @@ enum FeatureKind : std::uint8_t {
 };
 
 // A feature spot: world coordinates, the first air block above the ground.
-struct FeatureSpot {
+struct BioFeatureSpot {
   std::int32_t x = 0, y = 0, z = 0;
   std::uint8_t kind = 0;
-  bool operator==(const FeatureSpot&) const = default;
+  bool operator==(const BioFeatureSpot&) const = default;
 };
 
 // What every fill operation of one chunk shares.
@@ -49,18 +49,18 @@ struct SphereFill {
   const BiospheresSettings& settings;
   const HeightField& heights;  // the chunk's height field
   bool repeated = false;
-  std::vector<FeatureSpot>* spots = nullptr;  // where new spots are appended
+  std::vector<BioFeatureSpot>* spots = nullptr;  // where new spots are appended
 };
 
 // The shapes of `list` named by `ids` (ascending), each drawn in that order.
-void fill_terrain_spheres(int cx, int cz, std::uint8_t* blocks, const SphereFill& f, std::span<const Ellipsoid> list,
+void fill_terrain_spheres(int cx, int cz, std::uint8_t* blocks, const SphereFill& f, std::span<const SphereShape> list,
                           std::span<const std::uint32_t> ids, Rnd& rnd);
-void fill_ore_spheres(int cx, int cz, std::uint8_t* blocks, const SphereFill& f, std::span<const Ellipsoid> list,
+void fill_ore_spheres(int cx, int cz, std::uint8_t* blocks, const SphereFill& f, std::span<const SphereShape> list,
                       std::span<const std::uint32_t> ids, Rnd& rnd);
 void fill_bridges(int cx, int cz, std::uint8_t* blocks, const SphereFill& f, std::span<const Bridge> list,
                   std::span<const std::uint32_t> ids);
 // Lakes, then the snow clean-up (a snow layer over air goes) in every column.
-void fill_lakes(int cx, int cz, std::uint8_t* blocks, std::span<const Ellipsoid> list,
+void fill_lakes(int cx, int cz, std::uint8_t* blocks, std::span<const SphereShape> list,
                 std::span<const std::uint32_t> ids);
 
 // Clears the air, logs and leaves above the top and below the bottom of

@@ -27,10 +27,10 @@ std::int64_t sq(std::int64_t v) { return v * v; }
 // neighbour searches.
 class PointGrid {
  public:
-  PointGrid(std::span<const Ellipsoid> shapes, int cell) : cell_(cell) {
+  PointGrid(std::span<const SphereShape> shapes, int cell) : cell_(cell) {
     if (shapes.empty()) return;
     int x_lo = shapes[0].x, x_hi = x_lo, z_lo = shapes[0].z, z_hi = z_lo;
-    for (const Ellipsoid& e : shapes) {
+    for (const SphereShape& e : shapes) {
       x_lo = std::min(x_lo, e.x);
       x_hi = std::max(x_hi, e.x);
       z_lo = std::min(z_lo, e.z);
@@ -80,7 +80,7 @@ class PointGrid {
 // The pair walk "for j < k, neither deleted, in conflict: act(j, k)" over
 // the entries that `grid` can bring within `reach` of each other.
 template <class Conflict, class Act>
-void walk_pairs(std::vector<Ellipsoid>& list, int reach, Conflict&& conflict, Act&& act, const JobContext* ctx) {
+void walk_pairs(std::vector<SphereShape>& list, int reach, Conflict&& conflict, Act&& act, const JobContext* ctx) {
   const PointGrid grid(list, std::max(reach, 1));
   std::vector<std::uint32_t> ks;
   for (std::size_t j = 0; j < list.size(); ++j) {
@@ -99,7 +99,7 @@ void walk_pairs(std::vector<Ellipsoid>& list, int reach, Conflict&& conflict, Ac
   }
 }
 
-void set_radius(Ellipsoid& e, std::int32_t r) { e.radius_x = e.radius_z = e.radius_y = r; }
+void set_radius(SphereShape& e, std::int32_t r) { e.radius_x = e.radius_z = e.radius_y = r; }
 
 }  // namespace
 
@@ -115,7 +115,7 @@ PlacementRect placement_rect(const ChunkRect& map, const BorderSettings& border)
   return p;
 }
 
-void apply_radius_rule(SystemRandom& rnd, Ellipsoid& e) {
+void apply_radius_rule(SystemRandom& rnd, SphereShape& e) {
   const std::int32_t y = e.y;
   if (y > 77 && y < 105) {
     set_radius(e, rnd.random(110 - y) + 15);
@@ -130,11 +130,11 @@ void apply_radius_rule(SystemRandom& rnd, Ellipsoid& e) {
   }
 }
 
-void sphere_pair_test(std::vector<Ellipsoid>& spheres, int min_distance, const JobContext* ctx) {
+void sphere_pair_test(std::vector<SphereShape>& spheres, int min_distance, const JobContext* ctx) {
   const int reach = 2 * kMaxSphereRadius + min_distance;
   walk_pairs(
       spheres, reach,
-      [&](const Ellipsoid& a, const Ellipsoid& b) {
+      [&](const SphereShape& a, const SphereShape& b) {
         const std::int64_t limit = static_cast<std::int64_t>(a.radius_x) + b.radius_x + min_distance;
         return std::llabs(static_cast<std::int64_t>(b.x) - a.x) < limit &&
                std::llabs(static_cast<std::int64_t>(b.z) - a.z) < limit;
@@ -149,11 +149,11 @@ void sphere_pair_test(std::vector<Ellipsoid>& spheres, int min_distance, const J
       ctx);
 }
 
-std::vector<Ellipsoid> place_big_spheres(JobContext& ctx, const BiospheresSettings& s, const PlacementRect& p,
-                                         const TerrainNoise& terrain) {
-  std::vector<Ellipsoid> spheres;
+std::vector<SphereShape> place_big_spheres(JobContext& ctx, const BiospheresSettings& s, const PlacementRect& p,
+                                           const TerrainNoise& terrain) {
+  std::vector<SphereShape> spheres;
   auto add = [&](int x, int z) {
-    Ellipsoid e;
+    SphereShape e;
     e.x = x;
     e.z = z;
     e.y = terrain.terrain_height(x, z);
@@ -185,8 +185,8 @@ std::vector<Ellipsoid> place_big_spheres(JobContext& ctx, const BiospheresSettin
   return spheres;
 }
 
-void edge_test(std::vector<Ellipsoid>& spheres, const PlacementRect& p, int margin) {
-  for (Ellipsoid& e : spheres) {
+void edge_test(std::vector<SphereShape>& spheres, const PlacementRect& p, int margin) {
+  for (SphereShape& e : spheres) {
     if (e.x - e.radius_x - margin < p.x0 * 16 || e.x + e.radius_x + margin > p.x1 * 16 + 15 ||
         e.z - e.radius_z - margin < p.z0 * 16 || e.z + e.radius_x + margin > p.z1 * 16 + 15) {
       e.y = kDeletedEllipsoid;
@@ -194,8 +194,8 @@ void edge_test(std::vector<Ellipsoid>& spheres, const PlacementRect& p, int marg
   }
 }
 
-void flatten_ellipsoids(SystemRandom& rnd, std::vector<Ellipsoid>& spheres) {
-  for (Ellipsoid& e : spheres) {
+void flatten_ellipsoids(SystemRandom& rnd, std::vector<SphereShape>& spheres) {
+  for (SphereShape& e : spheres) {
     const long double f = rnd.random();
     if (f < 0.45L) e.radius_y = static_cast<std::int32_t>(nearest_int((1 - f) * e.radius_y));
   }
@@ -208,7 +208,7 @@ namespace {
 // index wins, as in a walk over the list in order.
 enum class Heading { East, West, South, North };
 
-bool lies_towards(Heading h, const Ellipsoid& j, const Ellipsoid& k) {
+bool lies_towards(Heading h, const SphereShape& j, const SphereShape& k) {
   const std::int64_t dx = static_cast<std::int64_t>(k.x) - j.x;
   const std::int64_t dz = static_cast<std::int64_t>(k.z) - j.z;
   switch (h) {
@@ -230,8 +230,8 @@ struct Neighbour {
   bool found = false;
 };
 
-Neighbour nearest_towards(const PointGrid& grid, std::span<const Ellipsoid> spheres, std::size_t j, Heading h) {
-  const Ellipsoid& s = spheres[j];
+Neighbour nearest_towards(const PointGrid& grid, std::span<const SphereShape> spheres, std::size_t j, Heading h) {
+  const SphereShape& s = spheres[j];
   const int ci = grid.cell_of_x(s.x), ck = grid.cell_of_z(s.z);
   const int rings = std::max({ci, ck, grid.nx() - 1 - ci, grid.nz() - 1 - ck});
   Neighbour best;
@@ -261,7 +261,7 @@ Neighbour nearest_towards(const PointGrid& grid, std::span<const Ellipsoid> sphe
   return best;
 }
 
-Bridge make_bridge(const Ellipsoid& from, const Ellipsoid& to, int width) {
+Bridge make_bridge(const SphereShape& from, const SphereShape& to, int width) {
   Bridge b;
   b.start_x = from.x;
   b.start_z = from.z;
@@ -275,7 +275,7 @@ Bridge make_bridge(const Ellipsoid& from, const Ellipsoid& to, int width) {
 
 }  // namespace
 
-bool bridge_hits_sphere(const Bridge& b, std::size_t first, std::size_t second, std::span<const Ellipsoid> spheres) {
+bool bridge_hits_sphere(const Bridge& b, std::size_t first, std::size_t second, std::span<const SphereShape> spheres) {
   const long double sx = b.start_x, sy = b.start_y, sz = b.start_z;
   const long double ex = b.end_x, ey = b.end_y, ez = b.end_z;
   const bool along_z = std::llabs(static_cast<std::int64_t>(b.start_x) - b.end_x) <
@@ -284,7 +284,7 @@ bool bridge_hits_sphere(const Bridge& b, std::size_t first, std::size_t second, 
   const int g1 = along_z ? std::max(b.start_z, b.end_z) : std::max(b.start_x, b.end_x);
   for (std::size_t n = 0; n < spheres.size(); ++n) {
     if (n == first || n == second) continue;
-    const Ellipsoid& e = spheres[n];
+    const SphereShape& e = spheres[n];
     const long double reach = std::max(e.radius_x, e.radius_z) + b.radius_h + 10;
     for (int g = g0; g <= g1; ++g) {
       long double px, py, pz;
@@ -306,7 +306,7 @@ bool bridge_hits_sphere(const Bridge& b, std::size_t first, std::size_t second, 
   return false;
 }
 
-std::vector<Bridge> plan_bridges(JobContext& ctx, const std::vector<Ellipsoid>& spheres, int bridge_width) {
+std::vector<Bridge> plan_bridges(JobContext& ctx, const std::vector<SphereShape>& spheres, int bridge_width) {
   std::vector<Bridge> bridges;
   if (spheres.empty()) return bridges;
   const PointGrid grid(spheres, 128);
@@ -316,7 +316,7 @@ std::vector<Bridge> plan_bridges(JobContext& ctx, const std::vector<Ellipsoid>& 
       const Neighbour n = nearest_towards(grid, spheres, j, h);
       if (!n.found) continue;
       const bool outward = h == Heading::East || h == Heading::South;
-      const Ellipsoid& k = spheres[n.index];
+      const SphereShape& k = spheres[n.index];
       bridges.push_back(outward ? make_bridge(spheres[j], k, bridge_width) : make_bridge(k, spheres[j], bridge_width));
     }
   }
@@ -337,7 +337,7 @@ std::vector<Bridge> plan_bridges(JobContext& ctx, const std::vector<Ellipsoid>& 
   // The first sphere at each end.
   std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> at;
   for (std::size_t n = 0; n < spheres.size(); ++n) at.try_emplace({spheres[n].x, spheres[n].z}, n);
-  std::vector<Ellipsoid> near;
+  std::vector<SphereShape> near;
   std::vector<std::uint32_t> ids;
   for (Bridge& b : bridges) {
     ctx.check_stop();
@@ -376,12 +376,13 @@ void nudge_bridge_ends(std::vector<Bridge>& bridges) {
   }
 }
 
-std::vector<Ellipsoid> place_ore_spheres(JobContext& ctx, const std::vector<Ellipsoid>& big, const PlacementRect& p) {
-  std::vector<Ellipsoid> ores;
+std::vector<SphereShape> place_ore_spheres(JobContext& ctx, const std::vector<SphereShape>& big,
+                                           const PlacementRect& p) {
+  std::vector<SphereShape> ores;
   const std::int64_t count = p.chunks();
   ores.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
   for (std::int64_t n = 0; n < count; ++n) {
-    Ellipsoid e;
+    SphereShape e;
     e.x = ctx.sysrand.random((p.x1 - p.x0 + 1) * 16) + p.x0 * 16;
     e.z = ctx.sysrand.random((p.z1 - p.z0 + 1) * 16) + p.z0 * 16;
     e.y = ctx.sysrand.random(100) + 10;
@@ -392,10 +393,10 @@ std::vector<Ellipsoid> place_ore_spheres(JobContext& ctx, const std::vector<Elli
   const PointGrid big_grid(big, 128);
   for (std::size_t n = 0; n < ores.size(); ++n) {
     if ((n & 1023) == 0) ctx.check_stop();
-    Ellipsoid& o = ores[n];
+    SphereShape& o = ores[n];
     bool close = false;
     big_grid.for_box(o.x - 76, o.x + 76, o.z - 76, o.z + 76, [&](std::uint32_t k) {
-      const Ellipsoid& b = big[k];
+      const SphereShape& b = big[k];
       const std::int64_t q = sq(static_cast<std::int64_t>(b.x) - o.x) + sq(static_cast<std::int64_t>(b.y) - o.y) +
                              sq(static_cast<std::int64_t>(b.z) - o.z);
       if (q < kOreToSphere2) close = true;
@@ -405,7 +406,7 @@ std::vector<Ellipsoid> place_ore_spheres(JobContext& ctx, const std::vector<Elli
   // Too close to each other: a coin decides which one goes.
   walk_pairs(
       ores, 100,
-      [](const Ellipsoid& a, const Ellipsoid& b) {
+      [](const SphereShape& a, const SphereShape& b) {
         return sq(static_cast<std::int64_t>(b.x) - a.x) + sq(static_cast<std::int64_t>(b.y) - a.y) +
                    sq(static_cast<std::int64_t>(b.z) - a.z) <
                kOreToOre2;
@@ -418,7 +419,7 @@ std::vector<Ellipsoid> place_ore_spheres(JobContext& ctx, const std::vector<Elli
         }
       },
       &ctx);
-  for (Ellipsoid& o : ores) {
+  for (SphereShape& o : ores) {
     const int roll = ctx.sysrand.random(100);
     set_radius(o, roll <= 52 ? 5 : roll <= 77 ? 6 : roll <= 89 ? 7 : roll <= 95 ? 8 : roll <= 98 ? 9 : 10);
   }
@@ -432,13 +433,13 @@ bool any_biome_allowed(const BiospheresSettings& s) {
   return s.forest || s.rainforest || s.desert || s.plains || s.taiga || s.ice_desert || s.tundra || s.nether;
 }
 
-void assign_biomes(std::vector<Ellipsoid>& spheres, const BiospheresSettings& s) {
+void assign_biomes(std::vector<SphereShape>& spheres, const BiospheresSettings& s) {
   const bool allowed[8] = {s.forest != 0, s.rainforest != 0, s.desert != 0, s.plains != 0,
                            s.taiga != 0,  s.ice_desert != 0, s.tundra != 0, s.nether != 0};
   if (!any_biome_allowed(s)) throw JobFailed(kNoBiomeMessage);
   Rnd rnd(0);
   for (std::size_t n = 0; n < spheres.size(); ++n) {
-    Ellipsoid& e = spheres[n];
+    SphereShape& e = spheres[n];
     const std::uint32_t mix = static_cast<std::uint32_t>(e.x) * 1468u + static_cast<std::uint32_t>(e.y) * 2471u +
                               static_cast<std::uint32_t>(e.z) * 4687u;
     rnd.SetSeed(static_cast<std::int32_t>(mix));
@@ -450,11 +451,11 @@ void assign_biomes(std::vector<Ellipsoid>& spheres, const BiospheresSettings& s)
   }
 }
 
-std::vector<Ellipsoid> plan_lakes(SystemRandom& rnd, const std::vector<Ellipsoid>& spheres) {
-  std::vector<Ellipsoid> lakes;
-  for (const Ellipsoid& s : spheres) {
+std::vector<SphereShape> plan_lakes(SystemRandom& rnd, const std::vector<SphereShape>& spheres) {
+  std::vector<SphereShape> lakes;
+  for (const SphereShape& s : spheres) {
     if (s.radius_x < 20) continue;
-    Ellipsoid lake;
+    SphereShape lake;
     lake.x = s.x;
     lake.y = s.y;
     lake.z = s.z;
@@ -484,9 +485,9 @@ std::vector<Ellipsoid> plan_lakes(SystemRandom& rnd, const std::vector<Ellipsoid
   return lakes;
 }
 
-void lower_lakes(std::vector<Ellipsoid>& lakes, const TerrainNoise& terrain) {
+void lower_lakes(std::vector<SphereShape>& lakes, const TerrainNoise& terrain) {
   HeightField field;
-  for (Ellipsoid& lake : lakes) {
+  for (SphereShape& lake : lakes) {
     std::int64_t lowest = 128;
     for (const ChunkPos& c : lake.chunks) {
       terrain.chunk_height_field(c.x, c.z, field);
@@ -499,11 +500,11 @@ void lower_lakes(std::vector<Ellipsoid>& lakes, const TerrainNoise& terrain) {
   }
 }
 
-SpawnPoint choose_spawn(std::span<const Ellipsoid> spheres, std::span<const Ellipsoid> ore_spheres) {
-  auto nearest_of = [](std::span<const Ellipsoid> list) {
+BioSpawnPoint choose_spawn(std::span<const SphereShape> spheres, std::span<const SphereShape> ore_spheres) {
+  auto nearest_of = [](std::span<const SphereShape> list) {
     std::int64_t best = 1000000;
-    const Ellipsoid* chosen = nullptr;
-    for (const Ellipsoid& e : list) {
+    const SphereShape* chosen = nullptr;
+    for (const SphereShape& e : list) {
       const long double q = static_cast<long double>(sq(e.x) + sq(e.y) + sq(e.z));
       const std::int64_t d = nearest_int(std::sqrt(q));
       if (d < best) {
@@ -513,10 +514,10 @@ SpawnPoint choose_spawn(std::span<const Ellipsoid> spheres, std::span<const Elli
     }
     return chosen;
   };
-  if (const Ellipsoid* s = nearest_of(spheres)) return {s->x, s->y + 1, s->z};
+  if (const SphereShape* s = nearest_of(spheres)) return {s->x, s->y + 1, s->z};
   // No sphere survived: stand on top of the nearest ore sphere, or above the
   // bridge level at the origin when there is none either.
-  if (const Ellipsoid* o = nearest_of(ore_spheres)) return {o->x, o->y + o->radius_y + 1, o->z};
+  if (const SphereShape* o = nearest_of(ore_spheres)) return {o->x, o->y + o->radius_y + 1, o->z};
   return {0, kBridgeY + 1, 0};
 }
 

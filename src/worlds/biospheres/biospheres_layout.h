@@ -43,46 +43,47 @@ struct PlacementRect {
 PlacementRect placement_rect(const ChunkRect& map, const BorderSettings& border);
 
 // The radius rule on a centre height: r, and whether the sphere is deleted.
-void apply_radius_rule(SystemRandom& rnd, Ellipsoid& e);
+void apply_radius_rule(SystemRandom& rnd, SphereShape& e);
 
 // Big spheres before the edge test: grid or random with its pair test.
-std::vector<Ellipsoid> place_big_spheres(JobContext& ctx, const BiospheresSettings& s, const PlacementRect& p,
-                                         const TerrainNoise& terrain);
+std::vector<SphereShape> place_big_spheres(JobContext& ctx, const BiospheresSettings& s, const PlacementRect& p,
+                                           const TerrainNoise& terrain);
 // The random mode's pair test alone (marks deleted entries).
-void sphere_pair_test(std::vector<Ellipsoid>& spheres, int min_distance, const JobContext* ctx = nullptr);
+void sphere_pair_test(std::vector<SphereShape>& spheres, int min_distance, const JobContext* ctx = nullptr);
 // Marks spheres that come closer than `margin` to the placement area's edge.
-void edge_test(std::vector<Ellipsoid>& spheres, const PlacementRect& p, int margin);
-void flatten_ellipsoids(SystemRandom& rnd, std::vector<Ellipsoid>& spheres);
+void edge_test(std::vector<SphereShape>& spheres, const PlacementRect& p, int margin);
+void flatten_ellipsoids(SystemRandom& rnd, std::vector<SphereShape>& spheres);
 
 // Bridges between neighbouring spheres, duplicates removed and those that
 // run through a third sphere deleted; compacted, end points not yet nudged.
-std::vector<Bridge> plan_bridges(JobContext& ctx, const std::vector<Ellipsoid>& spheres, int bridge_width);
-bool bridge_hits_sphere(const Bridge& b, std::size_t first, std::size_t second, std::span<const Ellipsoid> spheres);
+std::vector<Bridge> plan_bridges(JobContext& ctx, const std::vector<SphereShape>& spheres, int bridge_width);
+bool bridge_hits_sphere(const Bridge& b, std::size_t first, std::size_t second, std::span<const SphereShape> spheres);
 // Step 8: every bridge starts one above its end, and x, z never equal.
 void nudge_bridge_ends(std::vector<Bridge>& bridges);
 
-std::vector<Ellipsoid> place_ore_spheres(JobContext& ctx, const std::vector<Ellipsoid>& big, const PlacementRect& p);
+std::vector<SphereShape> place_ore_spheres(JobContext& ctx, const std::vector<SphereShape>& big,
+                                           const PlacementRect& p);
 
 // Whether at least one biome is allowed.
 bool any_biome_allowed(const BiospheresSettings& s);
 // Sets every big sphere's biome; sphere 0 is always Forest. Needs an
 // allowed biome (see any_biome_allowed).
-void assign_biomes(std::vector<Ellipsoid>& spheres, const BiospheresSettings& s);
+void assign_biomes(std::vector<SphereShape>& spheres, const BiospheresSettings& s);
 
-std::vector<Ellipsoid> plan_lakes(SystemRandom& rnd, const std::vector<Ellipsoid>& spheres);
+std::vector<SphereShape> plan_lakes(SystemRandom& rnd, const std::vector<SphereShape>& spheres);
 // Puts each lake at the lowest ground of its chunks and shrinks it by 2.
-void lower_lakes(std::vector<Ellipsoid>& lakes, const TerrainNoise& terrain);
+void lower_lakes(std::vector<SphereShape>& lakes, const TerrainNoise& terrain);
 
-struct SpawnPoint {
+struct BioSpawnPoint {
   std::int32_t x = 0, y = 0, z = 0;  // y as posted: one above the standing block
 };
 // The big sphere nearest the origin (standing on its centre's ground). With
 // no big sphere, the top of the small sphere nearest the origin, and with
 // neither the origin above the bridge level.
-SpawnPoint choose_spawn(std::span<const Ellipsoid> spheres, std::span<const Ellipsoid> ore_spheres);
+BioSpawnPoint choose_spawn(std::span<const SphereShape> spheres, std::span<const SphereShape> ore_spheres);
 
 struct BiospheresPlan {
-  std::vector<Ellipsoid> spheres, ore_spheres, lakes;
+  std::vector<SphereShape> spheres, ore_spheres, lakes;
   std::vector<Bridge> bridges;
 };
 // Steps 2 to 11 of the worker on the map rectangle before widening.

@@ -43,14 +43,14 @@ void list_bridge_chunks(std::vector<Bridge>& bridges) {
   }
 }
 
-void list_ellipsoid_chunks(std::vector<Ellipsoid>& shapes) {
-  for (Ellipsoid& e : shapes) {
+void list_ellipsoid_chunks(std::vector<SphereShape>& shapes) {
+  for (SphereShape& e : shapes) {
     list_box(e.chunks, e.x - e.radius_x, e.x + e.radius_x, e.z - e.radius_z, e.z + e.radius_z);
   }
 }
 
-void compact(std::vector<Ellipsoid>& shapes) {
-  std::erase_if(shapes, [](const Ellipsoid& e) { return e.deleted(); });
+void compact(std::vector<SphereShape>& shapes) {
+  std::erase_if(shapes, [](const SphereShape& e) { return e.deleted(); });
   // Of a million candidates on a large map only a few thousand stay.
   shapes.shrink_to_fit();
 }

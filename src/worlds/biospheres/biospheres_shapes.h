@@ -25,7 +25,7 @@ struct ChunkPos {
 inline constexpr std::int32_t kDeletedEllipsoid = 1000;
 inline constexpr std::int32_t kDeletedBridge = 10000;
 
-struct Ellipsoid {
+struct SphereShape {
   std::int32_t x = 0, y = 0, z = 0;  // centre, world blocks
   std::int32_t radius_x = 0, radius_z = 0, radius_y = 0;
   std::uint8_t fill_block = 0;    // big sphere: biome; lake: 1 lava, 0 water
@@ -60,10 +60,10 @@ void list_bridge_chunks(std::vector<Bridge>& bridges);
 
 // chunks := the chunks of the box x +- radius_x, z +- radius_z, as the radii
 // are now.
-void list_ellipsoid_chunks(std::vector<Ellipsoid>& shapes);
+void list_ellipsoid_chunks(std::vector<SphereShape>& shapes);
 
 // Removes the marked entries, keeping the order of the rest.
-void compact(std::vector<Ellipsoid>& shapes);
+void compact(std::vector<SphereShape>& shapes);
 void compact(std::vector<Bridge>& bridges);
 
 // For every chunk, the shapes whose chunk list holds it, in list order.

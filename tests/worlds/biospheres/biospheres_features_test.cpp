@@ -171,8 +171,8 @@ TEST(BiospheresFeatures, CoalOnlyInStoneAndNeverAtTheFloorOrTop) {
 
 TEST(BiospheresFeatures, StoreSelectsTheBufferInListOrderAndReleasesPassedRegions) {
   FeatureStore store;
-  const std::vector<FeatureSpot> spots{{-40, 65, 0, 2},   {600, 65, 5, 2},   {-33, 65, 530, 2},
-                                       {527, 65, -32, 2}, {-32, 65, -32, 2}, {5000, 65, 0, 2}};
+  const std::vector<BioFeatureSpot> spots{{-40, 65, 0, 2},   {600, 65, 5, 2},   {-33, 65, 530, 2},
+                                          {527, 65, -32, 2}, {-32, 65, -32, 2}, {5000, 65, 0, 2}};
   store.append(spots);
   std::vector<FeatureStore::Entry> got;
   store.select(0, 0, got);
@@ -203,7 +203,7 @@ TEST(BiospheresFeatures, ActingOnTheSelectionEqualsWalkingTheWholeList) {
   FeatureStore store;
   std::vector<FeatureStore::Entry> all;
   for (std::uint64_t n = 0; n < 3000; ++n) {
-    FeatureSpot f{rnd.random(700) - 100, 65, rnd.random(700) - 100, static_cast<std::uint8_t>(rnd.random(15))};
+    BioFeatureSpot f{rnd.random(700) - 100, 65, rnd.random(700) - 100, static_cast<std::uint8_t>(rnd.random(15))};
     store.add(f);
     all.push_back(entry(n, f.x, f.y, f.z, f.kind));
   }

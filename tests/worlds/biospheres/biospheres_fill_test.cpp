@@ -12,8 +12,8 @@
 namespace ardoven {
 namespace {
 
-Ellipsoid sphere(int x, int y, int z, int r, std::uint8_t biome = kForest) {
-  Ellipsoid e;
+SphereShape sphere(int x, int y, int z, int r, std::uint8_t biome = kForest) {
+  SphereShape e;
   e.x = x;
   e.y = y;
   e.z = z;
@@ -31,9 +31,9 @@ struct FilledArea {
     OwnedChunk& c = chunks.emplace_back();
     terrain.chunk_height_field(cx, cz, heights);
     const SphereFill f{settings, heights, repeated, &spots};
-    const ChunkIndex spheres_at(std::span<const Ellipsoid>(this->spheres));
+    const ChunkIndex spheres_at(std::span<const SphereShape>(this->spheres));
     const ChunkIndex bridges_at(std::span<const Bridge>(this->bridges));
-    const ChunkIndex lakes_at(std::span<const Ellipsoid>(this->lakes));
+    const ChunkIndex lakes_at(std::span<const SphereShape>(this->lakes));
     fill_terrain_spheres(cx, cz, c.chunk().blocks, f, spheres, spheres_at.at(cx, cz), rnd);
     fill_bridges(cx, cz, c.chunk().blocks, f, bridges, bridges_at.at(cx, cz));
     fill_lakes(cx, cz, c.chunk().blocks, lakes, lakes_at.at(cx, cz));
@@ -44,9 +44,9 @@ struct FilledArea {
   TerrainNoise terrain;
   HeightField heights{};
   Rnd rnd{0};
-  std::vector<Ellipsoid> spheres, lakes;
+  std::vector<SphereShape> spheres, lakes;
   std::vector<Bridge> bridges;
-  std::vector<FeatureSpot> spots;
+  std::vector<BioFeatureSpot> spots;
   std::deque<OwnedChunk> chunks;
 };
 
@@ -124,9 +124,9 @@ TEST(BiospheresFill, LampSpotsOnlyWhereTheShellKeepsTheLightOut) {
     list_ellipsoid_chunks(a.spheres);
     for (int cx = -2; cx <= 2; ++cx) a.fill(cx, 0, false);
     const auto lamps =
-        std::count_if(a.spots.begin(), a.spots.end(), [](const FeatureSpot& f) { return f.kind == kLampSpot; });
+        std::count_if(a.spots.begin(), a.spots.end(), [](const BioFeatureSpot& f) { return f.kind == kLampSpot; });
     EXPECT_EQ(lamps > 0, c.lamps) << int(c.outer) << " " << int(c.underwater);
-    for (const FeatureSpot& f : a.spots) EXPECT_EQ(f.y, 65);  // first air above the ground
+    for (const BioFeatureSpot& f : a.spots) EXPECT_EQ(f.y, 65);  // first air above the ground
   }
 }
 
@@ -202,7 +202,7 @@ TEST(BiospheresFill, UnderwaterBridgeIsATubeWithLamps) {
 TEST(BiospheresFill, LakesIceOverWaterAndNoFloatingSnow) {
   FilledArea a(flat_settings());
   a.spheres = {sphere(8, 64, 8, 24, kTaiga)};
-  Ellipsoid lake = sphere(8, 64, 8, 5);
+  SphereShape lake = sphere(8, 64, 8, 5);
   lake.water_filled = 1;
   a.lakes = {lake};
   list_ellipsoid_chunks(a.spheres);
@@ -220,11 +220,11 @@ TEST(BiospheresFill, LakesIceOverWaterAndNoFloatingSnow) {
 
 TEST(BiospheresFill, OreSphereOfStoneAndOres) {
   FilledArea a(flat_settings());
-  std::vector<Ellipsoid> ores{sphere(8, 40, 8, 6)};
+  std::vector<SphereShape> ores{sphere(8, 40, 8, 6)};
   list_ellipsoid_chunks(ores);
   OwnedChunk c;
   const SphereFill f{a.settings, a.heights, false, &a.spots};
-  const ChunkIndex at{std::span<const Ellipsoid>(ores)};
+  const ChunkIndex at{std::span<const SphereShape>(ores)};
   fill_ore_spheres(0, 0, c.chunk().blocks, f, ores, at.at(0, 0), a.rnd);
   int solid = 0;
   for (int y = 30; y <= 50; ++y) {

@@ -18,8 +18,8 @@ struct Planner {
   JobContext ctx{sink, stop, nullptr};
 };
 
-Ellipsoid sphere(int x, int y, int z, int r) {
-  Ellipsoid e;
+SphereShape sphere(int x, int y, int z, int r) {
+  SphereShape e;
   e.x = x;
   e.y = y;
   e.z = z;
@@ -61,7 +61,7 @@ TEST(BiospheresLayout, RadiusRuleByCentreHeight) {
   SystemRandom rnd(4);
   for (const Case& c : cases) {
     for (int n = 0; n < 200; ++n) {
-      Ellipsoid e = sphere(0, c.y, 0, 0);
+      SphereShape e = sphere(0, c.y, 0, 0);
       apply_radius_rule(rnd, e);
       EXPECT_EQ(e.deleted(), c.deleted) << c.y;
       EXPECT_GE(e.radius_x, c.r_min) << c.y;
@@ -85,7 +85,7 @@ TEST(BiospheresLayout, GridRunsThroughTheOriginWithFlatCentres) {
   EXPECT_EQ(spheres[0].x, -388);
   EXPECT_EQ(spheres[0].z, -388);
   EXPECT_EQ(spheres[1].z, -194);  // z inner
-  for (const Ellipsoid& e : spheres) {
+  for (const SphereShape& e : spheres) {
     EXPECT_EQ(e.x % 194, 0);
     EXPECT_EQ(e.z % 194, 0);
     EXPECT_EQ(e.y, 64);
@@ -96,12 +96,12 @@ TEST(BiospheresLayout, GridRunsThroughTheOriginWithFlatCentres) {
 
 TEST(BiospheresLayout, PairTestComparesXAndZSeparately) {
   // 60 apart in x, 100 in z, radii 20, distance 50: the z test fails, kept.
-  std::vector<Ellipsoid> kept{sphere(0, 64, 0, 20), sphere(60, 64, 100, 20)};
+  std::vector<SphereShape> kept{sphere(0, 64, 0, 20), sphere(60, 64, 100, 20)};
   sphere_pair_test(kept, 50);
   EXPECT_FALSE(kept[0].deleted());
   EXPECT_FALSE(kept[1].deleted());
   // Closer on both axes: the smaller goes; on equal radii the later one.
-  std::vector<Ellipsoid> close{sphere(0, 64, 0, 20), sphere(60, 64, 80, 25), sphere(-30, 70, 30, 20)};
+  std::vector<SphereShape> close{sphere(0, 64, 0, 20), sphere(60, 64, 80, 25), sphere(-30, 70, 30, 20)};
   sphere_pair_test(close, 50);
   EXPECT_TRUE(close[0].deleted());
   EXPECT_FALSE(close[1].deleted());
@@ -111,7 +111,7 @@ TEST(BiospheresLayout, PairTestComparesXAndZSeparately) {
 }
 
 // The pair test as a plain walk over every pair.
-void naive_pair_test(std::vector<Ellipsoid>& list, int d) {
+void naive_pair_test(std::vector<SphereShape>& list, int d) {
   for (std::size_t j = 0; j < list.size(); ++j) {
     for (std::size_t k = j + 1; k < list.size(); ++k) {
       if (list[j].deleted() || list[k].deleted()) continue;
@@ -126,13 +126,13 @@ void naive_pair_test(std::vector<Ellipsoid>& list, int d) {
 TEST(BiospheresLayout, PairTestDeletesWhatAPlainWalkDeletes) {
   SystemRandom rnd(77);
   for (int d : {20, 100, 300}) {
-    std::vector<Ellipsoid> list;
+    std::vector<SphereShape> list;
     for (int n = 0; n < 3000; ++n) {
-      Ellipsoid e = sphere(rnd.random(3000) - 1500, 50, rnd.random(3000) - 1500, rnd.random(33) + 16);
+      SphereShape e = sphere(rnd.random(3000) - 1500, 50, rnd.random(3000) - 1500, rnd.random(33) + 16);
       if (rnd.random(10) == 0) e.y = kDeletedEllipsoid;
       list.push_back(e);
     }
-    std::vector<Ellipsoid> expected = list;
+    std::vector<SphereShape> expected = list;
     naive_pair_test(expected, d);
     sphere_pair_test(list, d);
     for (std::size_t n = 0; n < list.size(); ++n) ASSERT_EQ(list[n].y, expected[n].y) << d << " " << n;
@@ -140,9 +140,9 @@ TEST(BiospheresLayout, PairTestDeletesWhatAPlainWalkDeletes) {
 }
 
 // The bridge planning as the plain walks describe it.
-std::vector<Bridge> naive_bridges(const std::vector<Ellipsoid>& s, int width) {
+std::vector<Bridge> naive_bridges(const std::vector<SphereShape>& s, int width) {
   std::vector<Bridge> out;
-  auto make = [&](const Ellipsoid& a, const Ellipsoid& b) {
+  auto make = [&](const SphereShape& a, const SphereShape& b) {
     Bridge br;
     br.start_x = a.x, br.start_z = a.z, br.end_x = b.x, br.end_z = b.z;
     br.start_y = br.end_y = 64;
@@ -202,7 +202,7 @@ TEST(BiospheresLayout, BridgesMatchThePlainSearches) {
   Planner p;
   SystemRandom rnd(5);
   for (int count : {2, 40, 400}) {
-    std::vector<Ellipsoid> spheres;
+    std::vector<SphereShape> spheres;
     for (int n = 0; n < count; ++n) {
       // A coarse lattice makes equal distances (and so ties) common.
       spheres.push_back(sphere(rnd.random(120) * 40 - 2400, 64, rnd.random(120) * 40 - 2400, rnd.random(33) + 16));
@@ -220,7 +220,7 @@ TEST(BiospheresLayout, BridgesMatchThePlainSearches) {
 
 TEST(BiospheresLayout, TwoSpheresThatPickEachOtherGetOneBridgeFrom65To64) {
   Planner p;
-  std::vector<Ellipsoid> spheres{sphere(0, 64, 0, 20), sphere(200, 64, 30, 20)};
+  std::vector<SphereShape> spheres{sphere(0, 64, 0, 20), sphere(200, 64, 30, 20)};
   auto bridges = plan_bridges(p.ctx, spheres, 6);
   ASSERT_EQ(bridges.size(), 1u);
   nudge_bridge_ends(bridges);
@@ -241,7 +241,7 @@ TEST(BiospheresLayout, TwoSpheresThatPickEachOtherGetOneBridgeFrom65To64) {
 TEST(BiospheresLayout, ABridgeThroughAThirdSphereIsDeleted) {
   Planner p;
   // Sphere 2 sits on the line between 0 and 1; 0-2 and 2-1 stay.
-  std::vector<Ellipsoid> spheres{sphere(0, 64, 0, 20), sphere(400, 64, 0, 20), sphere(200, 64, 10, 20)};
+  std::vector<SphereShape> spheres{sphere(0, 64, 0, 20), sphere(400, 64, 0, 20), sphere(200, 64, 10, 20)};
   const auto bridges = plan_bridges(p.ctx, spheres, 4);
   for (const Bridge& b : bridges) {
     EXPECT_FALSE((b.start_x == 0 && b.end_x == 400) || (b.start_x == 400 && b.end_x == 0));
@@ -262,12 +262,12 @@ TEST(BiospheresLayout, ABridgeThroughAThirdSphereIsDeleted) {
 TEST(BiospheresLayout, OreSpheresKeepAwayFromBigSpheresAndTheEdge) {
   Planner p;
   p.ctx.sysrand.seed(11);
-  const std::vector<Ellipsoid> big{sphere(0, 64, 0, 30)};
+  const std::vector<SphereShape> big{sphere(0, 64, 0, 30)};
   const PlacementRect rect = placement_rect(ChunkRect::centred(50, 50), BorderSettings{});
   const auto ores = place_ore_spheres(p.ctx, big, rect);
   ASSERT_FALSE(ores.empty());
   for (std::size_t j = 0; j < ores.size(); ++j) {
-    const Ellipsoid& o = ores[j];
+    const SphereShape& o = ores[j];
     EXPECT_GE(o.radius_x, 5);
     EXPECT_LE(o.radius_x, 10);
     EXPECT_GE(static_cast<long>(o.x) * o.x + static_cast<long>(o.y - 64) * (o.y - 64) + static_cast<long>(o.z) * o.z,
@@ -285,16 +285,16 @@ TEST(BiospheresLayout, BiomesSphereZeroIsForestAndOnlyAllowedOnesElsewhere) {
   BiospheresSettings s;
   s.forest = s.rainforest = s.desert = s.plains = s.taiga = s.ice_desert = s.tundra = 0;
   s.nether = 1;
-  std::vector<Ellipsoid> spheres;
+  std::vector<SphereShape> spheres;
   for (int n = 0; n < 20; ++n) spheres.push_back(sphere(n * 97 - 900, 60 + n, -n * 41, 20));
   assign_biomes(spheres, s);
   EXPECT_EQ(spheres[0].fill_block, kForest);
   for (std::size_t n = 1; n < spheres.size(); ++n) EXPECT_EQ(spheres[n].fill_block, kNether);
   // The draw depends only on the centre.
   s.forest = s.desert = 1;
-  std::vector<Ellipsoid> again = spheres;
+  std::vector<SphereShape> again = spheres;
   assign_biomes(again, s);
-  std::vector<Ellipsoid> shuffled{again[3], again[2]};
+  std::vector<SphereShape> shuffled{again[3], again[2]};
   assign_biomes(shuffled, s);
   EXPECT_EQ(shuffled[1].fill_block, again[2].fill_block);
   s.nether = s.forest = s.desert = 0;
@@ -303,8 +303,8 @@ TEST(BiospheresLayout, BiomesSphereZeroIsForestAndOnlyAllowedOnesElsewhere) {
 
 TEST(BiospheresLayout, LakesRadiiHalvesToEvenAndLoweredToTheGround) {
   SystemRandom rnd(0);
-  std::vector<Ellipsoid> spheres{sphere(0, 70, 0, 20), sphere(300, 70, 0, 26), sphere(600, 70, 0, 19)};
-  for (Ellipsoid& e : spheres) e.fill_block = kNether;  // always a lava lake, no draws
+  std::vector<SphereShape> spheres{sphere(0, 70, 0, 20), sphere(300, 70, 0, 26), sphere(600, 70, 0, 19)};
+  for (SphereShape& e : spheres) e.fill_block = kNether;  // always a lava lake, no draws
   spheres[1].radius_y = 15;
   auto lakes = plan_lakes(rnd, spheres);
   ASSERT_EQ(lakes.size(), 2u);  // radius 19 has none
@@ -322,7 +322,7 @@ TEST(BiospheresLayout, LakesRadiiHalvesToEvenAndLoweredToTheGround) {
   spheres[0].fill_block = kDesert;
   spheres[1].fill_block = kTaiga;
   rnd.seed(0);
-  std::vector<Ellipsoid> cold;
+  std::vector<SphereShape> cold;
   for (int n = 0; n < 50 && cold.empty(); ++n) cold = plan_lakes(rnd, spheres);
   ASSERT_EQ(cold.size(), 1u);
   EXPECT_EQ(cold[0].x, 300);
@@ -330,17 +330,17 @@ TEST(BiospheresLayout, LakesRadiiHalvesToEvenAndLoweredToTheGround) {
 }
 
 TEST(BiospheresLayout, SpawnOnTheSphereNearestTheOriginOrAnOreSphereWithoutOne) {
-  const std::vector<Ellipsoid> spheres{sphere(300, 64, 0, 20), sphere(-100, 70, 100, 20), sphere(0, 64, 200, 20)};
-  const SpawnPoint s = choose_spawn(spheres, {});
+  const std::vector<SphereShape> spheres{sphere(300, 64, 0, 20), sphere(-100, 70, 100, 20), sphere(0, 64, 200, 20)};
+  const BioSpawnPoint s = choose_spawn(spheres, {});
   EXPECT_EQ(s.x, -100);
   EXPECT_EQ(s.y, 71);
   EXPECT_EQ(s.z, 100);
-  const std::vector<Ellipsoid> ores{sphere(500, 40, 0, 6), sphere(50, 30, 50, 7)};
-  const SpawnPoint o = choose_spawn({}, ores);
+  const std::vector<SphereShape> ores{sphere(500, 40, 0, 6), sphere(50, 30, 50, 7)};
+  const BioSpawnPoint o = choose_spawn({}, ores);
   EXPECT_EQ(o.x, 50);
   EXPECT_EQ(o.y, 38);
   EXPECT_EQ(o.z, 50);
-  const SpawnPoint none = choose_spawn({}, {});
+  const BioSpawnPoint none = choose_spawn({}, {});
   EXPECT_EQ(none.x, 0);
   EXPECT_EQ(none.y, 65);
   EXPECT_EQ(none.z, 0);

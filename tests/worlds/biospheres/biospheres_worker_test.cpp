@@ -147,9 +147,9 @@ TEST(BiospheresWorker, UnderwaterDomesStayDryAboveTheirGround) {
   HeightField heights;
   int checked = 0;
   // No air inside a dome, above its ground, touches water.
-  for (const Ellipsoid& e : plan.spheres) {
-    const Ellipsoid* lake = nullptr;
-    for (const Ellipsoid& l : plan.lakes) {
+  for (const SphereShape& e : plan.spheres) {
+    const SphereShape* lake = nullptr;
+    for (const SphereShape& l : plan.lakes) {
       if (l.x == e.x && l.z == e.z) lake = &l;
     }
     for (int x = e.x - e.radius_x; x <= e.x + e.radius_x; ++x) {
