@@ -67,7 +67,7 @@ void apply_border(int cx, int cz, int width, int length, Chunk& chunk, const Bor
       if (!inner.contains(cx, cz)) {
         // The castle's void strip is cleared completely, data included.
         std::memset(chunk.blocks, 0, kChunkBlocks);
-        std::memset(chunk.data, 0, kChunkBlocks);
+        std::memset(chunk.data_nibbles, 0, kChunkNibbleBytes);
         return;
       }
       build_castle_chunk(cx, cz, CastleRect{inner.x_lo, inner.x_hi, inner.z_lo, inner.z_hi}, chunk, border);

@@ -109,7 +109,7 @@ void Canvas::fill(int u0, int u1, int v0, int v1, int y0, int y1, std::uint8_t i
       column(u, v, x, z);
       const int at = block_index(x, y0, z);
       std::memset(chunk_.blocks + at, id, run);
-      std::memset(chunk_.data + at, turned, run);
+      fill_nibbles(chunk_.data_nibbles, at, static_cast<int>(run), turned);
     }
   }
 }

@@ -78,7 +78,8 @@ void copy_span(std::uint8_t* out, const Span& s) {
   std::memcpy(out + s.offset, chunk_template().bytes.data() + s.offset, s.size);
 }
 
-void write_record(std::int32_t cx, std::int32_t cz, const std::uint8_t* blocks, const std::uint8_t* data,
+// `data_nibbles` is packed already, as the record holds it.
+void write_record(std::int32_t cx, std::int32_t cz, const std::uint8_t* blocks, const std::uint8_t* data_nibbles,
                   const std::uint8_t* sky_light, const std::uint8_t* block_light, const std::uint8_t* height_map,
                   const std::vector<Entity>& entities, const std::vector<TileEntity>& tile_entities, bool populated,
                   std::vector<std::uint8_t>& out) {
@@ -100,7 +101,7 @@ void write_record(std::int32_t cx, std::int32_t cz, const std::uint8_t* blocks, 
   copy_span(p, kBlockLightHeader);
   pack_nibbles(block_light, kPacked, p + chunk_record::kBlockLight);
   copy_span(p, kDataHeader);
-  pack_nibbles(data, kPacked, p + chunk_record::kData);
+  std::memcpy(p + chunk_record::kData, data_nibbles, kPacked);
   copy_span(p, kEntitiesHeader);
 
   // Variable part: the entity compounds, the TileEntities header behind them,
@@ -161,8 +162,8 @@ void pack_nibbles(const std::uint8_t* values, std::size_t n, std::uint8_t* packe
 
 void write_chunk_nbt(std::int32_t cx, std::int32_t cz, const Chunk& chunk, bool populated,
                      std::vector<std::uint8_t>& out) {
-  write_record(cx, cz, chunk.blocks, chunk.data, chunk.sky_light, chunk.block_light, chunk.height_map, chunk.entities,
-               chunk.tile_entities, populated, out);
+  write_record(cx, cz, chunk.blocks, chunk.data_nibbles, chunk.sky_light, chunk.block_light, chunk.height_map,
+               chunk.entities, chunk.tile_entities, populated, out);
 }
 
 int write_chunk_nbt(std::int32_t cx, std::int32_t cz, const std::vector<std::uint8_t>& blocks,
@@ -175,8 +176,10 @@ int write_chunk_nbt(std::int32_t cx, std::int32_t cz, const std::vector<std::uin
       height_map.size() != kHeightMapSize) {
     return -1;
   }
-  write_record(cx, cz, blocks.data(), data.data(), sky_light.data(), block_light.data(), height_map.data(), entities,
-               tile_entities, populated, out);
+  std::array<std::uint8_t, kPacked> data_nibbles;
+  pack_nibbles(data.data(), kPacked, data_nibbles.data());
+  write_record(cx, cz, blocks.data(), data_nibbles.data(), sky_light.data(), block_light.data(), height_map.data(),
+               entities, tile_entities, populated, out);
   return 0;
 }
 

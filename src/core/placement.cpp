@@ -15,7 +15,7 @@ constexpr int kFallbackRotation = 12;
 
 void put_block(const BlockRef& r, int y, std::uint8_t id, int data) {
   r.chunk->blocks[r.index + y] = id;
-  r.chunk->data[r.index + y] = static_cast<std::uint8_t>(data);
+  r.chunk->set_data(r.index + y, data);
 }
 
 struct SignLines {

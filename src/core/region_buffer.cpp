@@ -9,32 +9,78 @@
 namespace ardoven {
 
 namespace {
+
+constexpr std::size_t kLightBytesPerChunk = 2 * kChunkBlocks;
+constexpr int kBufferChunkCount = kBufferChunks * kBufferChunks;
+
+// Blocks, packed data and height map at `base`, in that order.
 void attach(Chunk& c, std::uint8_t* base) {
   c.blocks = base;
-  c.data = base + kChunkBlocks;
-  c.block_light = base + 2 * kChunkBlocks;
-  c.sky_light = base + 3 * kChunkBlocks;
-  c.height_map = base + 4 * kChunkBlocks;
+  c.data_nibbles = base + kChunkBlocks;
+  c.height_map = base + kChunkBlocks + kChunkNibbleBytes;
 }
+
+// calloc hands out zeroed pages without writing them, so a buffer costs
+// nothing until the first region touches it.
+std::uint8_t* zeroed(std::size_t bytes) {
+  auto* p = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
 }  // namespace
 
+void fill_nibbles(std::uint8_t* packed, int first, int count, int value) {
+  const int end = first + count;
+  int i = first;
+  if (i < end && (i & 1) != 0) set_nibble(packed, i++, value);
+  const int whole_end = end & ~1;
+  if (i < whole_end) {
+    const int v = value & 15;
+    std::memset(packed + (i >> 1), v | (v << 4), static_cast<std::size_t>((whole_end - i) >> 1));
+    i = whole_end;
+  }
+  if (i < end) set_nibble(packed, i, value);
+}
+
 void Chunk::clear() {
-  // The five arrays are contiguous in every storage this program allocates.
-  std::memset(blocks, 0, RegionBuffer::bytes_per_chunk());
+  std::memset(blocks, 0, kChunkBlocks);
+  std::memset(data_nibbles, 0, kChunkNibbleBytes);
+  std::memset(height_map, 0, kHeightMapSize);
+  std::memset(block_light, 0, kChunkBlocks);
+  std::memset(sky_light, 0, kChunkBlocks);
   free_chunk_entities(entities, tile_entities);
 }
 
-OwnedChunk::OwnedChunk() : storage_(new std::uint8_t[RegionBuffer::bytes_per_chunk()]()) {
+OwnedChunk::OwnedChunk() : storage_(new std::uint8_t[RegionBuffer::bytes_per_chunk() + kLightBytesPerChunk]()) {
   attach(chunk_, storage_.get());
+  chunk_.block_light = storage_.get() + RegionBuffer::bytes_per_chunk();
+  chunk_.sky_light = chunk_.block_light + kChunkBlocks;
 }
 
-RegionBuffer::RegionBuffer()
-    // calloc hands out zeroed pages without writing them, so the buffer costs
-    // nothing until the first region touches it.
-    : storage_(static_cast<std::uint8_t*>(std::calloc(bytes_per_chunk() * kBufferChunks * kBufferChunks, 1))),
-      chunks_(kBufferChunks * kBufferChunks) {
-  if (!storage_) throw std::bad_alloc();
+LightArrays::LightArrays() : storage_(zeroed(kLightBytesPerChunk * kBufferChunkCount)) {}
+
+void LightArrays::clear_block_light() {
+  for (int k = 0; k < kBufferChunkCount; ++k) std::memset(block_light(k), 0, kChunkBlocks);
+}
+
+void LightArrays::clear() { std::memset(storage_.get(), 0, kLightBytesPerChunk * kBufferChunkCount); }
+
+RegionBuffer::RegionBuffer(LightStorage light)
+    : storage_(zeroed(bytes_per_chunk() * kBufferChunkCount)), chunks_(kBufferChunkCount) {
   for (std::size_t k = 0; k < chunks_.size(); ++k) attach(chunks_[k], storage_.get() + k * bytes_per_chunk());
+  if (light == LightStorage::Own) {
+    own_light_ = std::make_unique<LightArrays>();
+    lend_light(*own_light_);
+  }
+}
+
+void RegionBuffer::lend_light(LightArrays& light) {
+  if (own_light_ != nullptr && &light != own_light_.get()) return;
+  for (int k = 0; k < kBufferChunkCount; ++k) {
+    chunks_[static_cast<std::size_t>(k)].block_light = light.block_light(k);
+    chunks_[static_cast<std::size_t>(k)].sky_light = light.sky_light(k);
+  }
 }
 
 void RegionBuffer::clear() {
@@ -46,16 +92,16 @@ void RegionBuffer::clear_line(int i) {
   std::memset(storage_.get() + static_cast<std::size_t>(i) * line_bytes, 0, line_bytes);
   for (int j = 0; j < kBufferChunks; ++j) {
     Chunk& c = at(i, j);
+    if (own_light_ != nullptr) {
+      // A chunk's block and sky light lie side by side.
+      std::memset(c.block_light, 0, kLightBytesPerChunk);
+    }
     free_chunk_entities(c.entities, c.tile_entities);
   }
 }
 
 void RegionBuffer::clear_blocks_data_heights() {
-  for (Chunk& c : chunks_) {
-    std::memset(c.blocks, 0, kChunkBlocks);
-    std::memset(c.data, 0, kChunkBlocks);
-    std::memset(c.height_map, 0, kHeightMapSize);
-  }
+  std::memset(storage_.get(), 0, bytes_per_chunk() * kBufferChunkCount);
 }
 
 std::uint8_t get_top_solid_block(RegionBuffer& buf, int rx, int rz, int x, int z) {

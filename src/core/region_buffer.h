@@ -3,9 +3,15 @@
 // region's own 32 x 32 plus a two-chunk margin, so that trees, buildings,
 // borders and light can reach across chunk and region edges.
 //
-// Block-sized arrays hold one byte per block at x * 2048 + z * 128 + y; the
-// height map holds 256 bytes at z * 16 + x. All arrays of the buffer live in
-// one allocation made once per job; clear() zeroes them for the next region.
+// Blocks and light hold one byte per block at x * 2048 + z * 128 + y; data
+// values are held packed as the chunk record stores them (see get_nibble);
+// the height map holds 256 bytes at z * 16 + x. The arrays of the buffer live
+// in one allocation made once per job; clear() zeroes them for the next
+// region.
+//
+// The light arrays may instead be lent to the buffer (LightArrays): the
+// region loop keeps one set of them for its two buffers, since only the
+// region being lit needs them.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +25,7 @@ inline constexpr int kBufferChunks = 36;
 inline constexpr int kRegionChunks = 32;
 inline constexpr int kBufferMargin = 2;
 inline constexpr int kChunkBlocks = 32768;
+inline constexpr int kChunkNibbleBytes = kChunkBlocks / 2;
 inline constexpr int kHeightMapSize = 256;
 inline constexpr int kWorldHeight = 128;
 
@@ -27,15 +34,33 @@ constexpr int column_index(int x, int z) { return z * 16 + x; }
 constexpr int floor_div(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 constexpr int floor_mod(int a, int b) { return a - floor_div(a, b) * b; }
 
-// One chunk of the buffer. The arrays point into the buffer's storage.
+// Four-bit values packed two to a byte, as the chunk record stores them:
+// block i's value is the low nibble of byte i / 2 when i is even, the high
+// nibble when i is odd.
+inline std::uint8_t get_nibble(const std::uint8_t* packed, int i) {
+  return static_cast<std::uint8_t>((packed[i >> 1] >> ((i & 1) << 2)) & 15);
+}
+inline void set_nibble(std::uint8_t* packed, int i, int value) {
+  std::uint8_t& b = packed[i >> 1];
+  const int v = value & 15;
+  b = static_cast<std::uint8_t>((i & 1) != 0 ? (b & 0x0F) | (v << 4) : (b & 0xF0) | v);
+}
+// Sets `count` consecutive values from index `first`.
+void fill_nibbles(std::uint8_t* packed, int first, int count, int value);
+
+// One chunk of the buffer. The arrays point into the buffer's storage (the
+// light arrays into lent ones when the buffer has none of its own).
 struct Chunk {
   std::uint8_t* blocks = nullptr;
-  std::uint8_t* data = nullptr;
+  std::uint8_t* data_nibbles = nullptr;  // 16384 bytes, see get_nibble
   std::uint8_t* block_light = nullptr;
   std::uint8_t* sky_light = nullptr;
   std::uint8_t* height_map = nullptr;
   std::vector<Entity> entities;
   std::vector<TileEntity> tile_entities;
+
+  std::uint8_t data_at(int i) const { return get_nibble(data_nibbles, i); }
+  void set_data(int i, int value) { set_nibble(data_nibbles, i, value); }
 
   // Zeroes the five arrays and releases both entity lists.
   void clear();
@@ -54,16 +79,46 @@ class OwnedChunk {
   Chunk chunk_;
 };
 
+// Sky and block light for every chunk of one region buffer (85 MB), lent to
+// whichever buffer is being lit.
+class LightArrays {
+ public:
+  LightArrays();
+  std::uint8_t* block_light(int k) { return storage_.get() + static_cast<std::size_t>(k) * 2 * kChunkBlocks; }
+  std::uint8_t* sky_light(int k) { return block_light(k) + kChunkBlocks; }
+  // Zeroes the block light of every chunk (sky light is written whole by
+  // its pass).
+  void clear_block_light();
+  void clear();
+
+ private:
+  struct FreeDeleter {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint8_t[], FreeDeleter> storage_;
+};
+
+enum class LightStorage {
+  Own,   // the buffer holds its light arrays
+  Lent,  // light arrays are lent with lend_light() before lighting
+};
+
 class RegionBuffer {
  public:
-  RegionBuffer();
+  explicit RegionBuffer(LightStorage light = LightStorage::Own);
   RegionBuffer(const RegionBuffer&) = delete;
   RegionBuffer& operator=(const RegionBuffer&) = delete;
+
+  // Points every chunk's light arrays into `light`, which must outlive the
+  // use. A buffer with its own light arrays keeps them.
+  void lend_light(LightArrays& light);
+  bool owns_light() const { return own_light_ != nullptr; }
 
   Chunk& at(int i, int j) { return chunks_[static_cast<std::size_t>(i * kBufferChunks + j)]; }
   const Chunk& at(int i, int j) const { return chunks_[static_cast<std::size_t>(i * kBufferChunks + j)]; }
 
-  // Zeroes every array of every chunk and releases the entity lists.
+  // Zeroes every array of every chunk (light arrays only when the buffer
+  // owns them) and releases the entity lists.
   void clear();
   // The same for the 36 chunks of line i (buffer index i along x); lines may
   // be cleared from several threads at once.
@@ -71,13 +126,15 @@ class RegionBuffer {
   // Zeroes only blocks, data and height maps (scratch use).
   void clear_blocks_data_heights();
 
-  static constexpr std::size_t bytes_per_chunk() { return 4 * kChunkBlocks + kHeightMapSize; }
+  // Blocks, packed data and height map of one chunk, held together.
+  static constexpr std::size_t bytes_per_chunk() { return kChunkBlocks + kChunkNibbleBytes + kHeightMapSize; }
 
  private:
   struct FreeDeleter {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
   std::unique_ptr<std::uint8_t[], FreeDeleter> storage_;
+  std::unique_ptr<LightArrays> own_light_;
   std::vector<Chunk> chunks_;
 };
 
@@ -117,7 +174,7 @@ inline std::uint8_t get_block(RegionBuffer& buf, int rx, int rz, int x, int y, i
 inline std::uint8_t get_block_data(RegionBuffer& buf, int rx, int rz, int x, int y, int z) {
   BlockRef r;
   if (!inside_y(y) || !locate(buf, rx, rz, x, z, r)) return 0;
-  return r.chunk->data[r.index + y];
+  return r.chunk->data_at(r.index + y);
 }
 inline std::uint8_t get_sky_light(RegionBuffer& buf, int rx, int rz, int x, int y, int z) {
   BlockRef r;
@@ -144,12 +201,13 @@ inline bool set_block(RegionBuffer& buf, int rx, int rz, int x, int y, int z, st
   r.chunk->blocks[r.index + y] = id;
   return true;
 }
-// Writes the id, and the data value only when it is not 0.
+// Writes the id, and the data value only when it is not 0 (data values are
+// four bits; higher bits are dropped, as the chunk record drops them).
 inline bool set_block_data(RegionBuffer& buf, int rx, int rz, int x, int y, int z, std::uint8_t id, int data) {
   BlockRef r;
   if (!inside_y(y) || !locate(buf, rx, rz, x, z, r)) return false;
   r.chunk->blocks[r.index + y] = id;
-  if (data != 0) r.chunk->data[r.index + y] = static_cast<std::uint8_t>(data);
+  if (data != 0) r.chunk->set_data(r.index + y, data);
   return true;
 }
 

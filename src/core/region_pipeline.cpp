@@ -97,17 +97,26 @@ class RegionFinisher {
  public:
   RegionFinisher(JobContext& ctx, JobOutput& out) : ctx_(ctx), out_(out) {}
 
+  // Lights the region in the job's one set of light arrays, which hold the
+  // region until it is written: the caller lights a region only after the
+  // previous one is finished.
   void light(RegionTask& t) {
     ctx_.post(kMsgLightingRegion, t.rx, t.rz);
     const InMapWindow& w = t.window;
+    t.buffer->lend_light(light_);
+    const bool lent = !t.buffer->owns_light();
     // The sky-light pass writes only sky light and height maps, the
     // block-light pass only block light; both read blocks. So they may run
-    // side by side and give the same bytes as one after the other.
+    // side by side and give the same bytes as one after the other. Sky
+    // light is written whole; block light starts from zero (a buffer with
+    // its own arrays was cleared with the region).
     auto pass = [&](std::size_t k) {
-      if (k == 0)
+      if (k == 0) {
         calc_sky_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last);
-      else
+      } else {
+        if (lent) light_.clear_block_light();
         calc_block_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last);
+      }
     };
     if (ctx_.pool != nullptr) {
       ctx_.pool->parallel_for(2, pass);
@@ -172,6 +181,7 @@ class RegionFinisher {
 
   JobContext& ctx_;
   JobOutput& out_;
+  LightArrays light_;
   RegionFileBuilder builder_;
   std::vector<std::vector<std::uint8_t>> compressed_;
   std::int32_t chunks_written_ = 0;
@@ -255,7 +265,7 @@ void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out, Region
 
   const bool overlap = ctx.pool != nullptr && ctx.pool->size() > 1;
   std::unique_ptr<RegionBuffer> second;
-  if (overlap) second = std::make_unique<RegionBuffer>();
+  if (overlap) second = std::make_unique<RegionBuffer>(LightStorage::Lent);
   RegionBuffer* buffers[2] = {&buffer, second ? second.get() : &buffer};
   FinisherThread finisher_thread(finisher);
   bool finisher_busy = false;
@@ -276,7 +286,12 @@ void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out, Region
       steps.before_lighting(ctx, *task.buffer, rx, rz, task.window);
       if (steps.has_after_lighting()) {
         // The after-lighting step belongs to the generator's sequence, so
-        // lighting runs here and only the writing overlaps.
+        // lighting runs here and only the writing overlaps. The light arrays
+        // are free once the previous region is written.
+        if (finisher_busy) {
+          finisher_thread.wait();
+          finisher_busy = false;
+        }
         finisher.light(task);
         steps.after_lighting(ctx, *task.buffer, rx, rz, task.window);
       }

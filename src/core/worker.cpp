@@ -12,7 +12,7 @@ void WorldWorker::count_and_widen(JobContext& ctx) {
 void WorldWorker::run(JobContext& ctx, JobOutput& out) {
   announce(ctx);
   count_and_widen(ctx);
-  RegionBuffer buffer;
+  RegionBuffer buffer(LightStorage::Lent);  // the region loop lends it light arrays
   ctx.sysrand.seed(static_cast<std::uint32_t>(ctx.seed_low));
   prepass(ctx, buffer);
   ctx.post(kMsgBusy, 1, 0);

@@ -173,7 +173,7 @@ class OriginalWorker final : public WorldWorker {
   void run(JobContext& ctx, JobOutput& out) override {
     announce(ctx);
     count_and_widen(ctx);
-    RegionBuffer buffer;
+    RegionBuffer buffer(LightStorage::Lent);  // the region loop lends it light arrays
     ctx.sysrand.seed(static_cast<std::uint32_t>(ctx.seed_low));
     ctx.post(kMsgBusy, 1, 0);
     ensure_providers(ctx);
@@ -216,7 +216,7 @@ class OriginalWorker final : public WorldWorker {
   // first chunk (the region loop clears it again).
   void report_spawn_height(JobContext& ctx, Chunk& scratch) {
     std::memset(scratch.blocks, 0, kChunkBlocks);
-    std::memset(scratch.data, 0, kChunkBlocks);
+    std::memset(scratch.data_nibbles, 0, kChunkNibbleBytes);
     {
       ProviderPool::Lease provider = providers_->borrow();
       provider->ProvideChunk(scratch.blocks, 0, 0);

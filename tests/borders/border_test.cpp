@@ -30,7 +30,7 @@ void expect_wall_columns(const Chunk& c, std::uint8_t wall, bool (*is_wall)(int 
       for (int y = 0; y < 128; ++y) {
         const std::uint8_t expected = w ? wall : (y < 64 ? kTerrainBlock : 0);
         ASSERT_EQ(c.blocks[block_index(x, y, z)], expected) << "x " << x << " y " << y << " z " << z << " t " << t;
-        ASSERT_EQ(c.data[block_index(x, y, z)], kTerrainData);
+        ASSERT_EQ(c.data_at(block_index(x, y, z)), kTerrainData);
       }
     }
   }
@@ -94,7 +94,7 @@ TEST(WallBorder, WithVoidTenOnTwentyByTwenty) {
     const Chunk& c = chunk.chunk();
     for (int i = 0; i < kChunkBlocks; ++i) {
       ASSERT_EQ(c.blocks[i], 0) << cx << "," << cz;
-      ASSERT_EQ(c.data[i], kTerrainData);
+      ASSERT_EQ(c.data_at(i), kTerrainData);
     }
     EXPECT_EQ(c.tile_entities.size(), 1u);
   }
@@ -129,7 +129,7 @@ TEST(VoidBorder, StripIsAirAndTheMapKeepsItsTerrain) {
     if (is_void) {
       for (int i = 0; i < kChunkBlocks; ++i) {
         ASSERT_EQ(c.blocks[i], 0);
-        ASSERT_EQ(c.data[i], kTerrainData);  // the strip keeps its data values
+        ASSERT_EQ(c.data_at(i), kTerrainData);  // the strip keeps its data values
       }
     } else {
       EXPECT_EQ(snapshot(c), before) << cx << "," << cz;
@@ -169,7 +169,7 @@ TEST(CastleBorder, VoidStripIsClearedWithItsDataAndWallChunksStandOnBedrock) {
     apply_border(cx, cz, 40, 40, chunk.chunk(), b);
     for (int i = 0; i < kChunkBlocks; ++i) {
       ASSERT_EQ(chunk.chunk().blocks[i], 0);
-      ASSERT_EQ(chunk.chunk().data[i], 0);
+      ASSERT_EQ(chunk.chunk().data_at(i), 0);
     }
   }
   // Wall chunks on the castle rectangle -10..9: bedrock at y 0 in every

@@ -20,7 +20,7 @@ inline constexpr std::uint8_t kTerrainData = 5;   // in every block
 inline void fill_terrain(Chunk& c, int cx = 0, int cz = 0) {
   for (int x = 0; x < 16; ++x)
     for (int z = 0; z < 16; ++z) std::memset(c.blocks + block_index(x, 0, z), kTerrainBlock, 64);
-  std::memset(c.data, kTerrainData, kChunkBlocks);
+  fill_nibbles(c.data_nibbles, 0, kChunkBlocks, kTerrainData);
   c.tile_entities.push_back(TileEntity{"Sign", cx * 16 + 3, 40, cz * 16 + 3, SignTileEntityData{}});
 }
 
@@ -77,7 +77,7 @@ class EdgeMap {
     if (it == chunks_.end()) return 0;
     const Chunk& c = it->second->chunk();
     const int i = block_index(floor_mod(x, 16), y, floor_mod(z, 16));
-    return blocks ? c.blocks[i] : c.data[i];
+    return blocks ? c.blocks[i] : c.data_at(i);
   }
 
   int full_w_ = 0, full_l_ = 0;

@@ -32,7 +32,7 @@ std::unique_ptr<OwnedChunk> build(int cx, int cz, int width, int length, const B
 }
 
 std::uint8_t id_at(const Chunk& c, int x, int y, int z) { return c.blocks[block_index(x, y, z)]; }
-std::uint8_t data_at(const Chunk& c, int x, int y, int z) { return c.data[block_index(x, y, z)]; }
+std::uint8_t data_at(const Chunk& c, int x, int y, int z) { return c.data_at(block_index(x, y, z)); }
 
 // ---------------------------------------------------------------------------
 // Wall segment
@@ -197,7 +197,7 @@ void for_each_block(const EdgeMap& map, F f) {
       for (int z = 0; z < 16; ++z)
         for (int y = 0; y < 128; ++y) {
           const int i = block_index(x, y, z);
-          f(pos.first * 16 + x, y, pos.second * 16 + z, c.blocks[i], c.data[i]);
+          f(pos.first * 16 + x, y, pos.second * 16 + z, c.blocks[i], c.data_at(i));
         }
   }
 }

@@ -186,7 +186,8 @@ TEST(ChunkRecord, ChunkFormMatchesArrayFormAndReusesTheOutput) {
   Arrays a;
   for (int i = 0; i < kChunkBlocks; ++i) {
     a.blocks[i] = c.blocks[i] = static_cast<std::uint8_t>(i % 97);
-    a.data[i] = c.data[i] = static_cast<std::uint8_t>(i % 13);
+    a.data[i] = static_cast<std::uint8_t>(i % 13);
+    c.set_data(i, a.data[i]);
     a.sky[i] = c.sky_light[i] = static_cast<std::uint8_t>(i % 16);
     a.light[i] = c.block_light[i] = static_cast<std::uint8_t>((i / 3) % 16);
   }

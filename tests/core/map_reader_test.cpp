@@ -28,7 +28,7 @@ OwnedChunk varied_chunk() {
   Chunk& c = owned.chunk();
   for (int i = 0; i < kChunkBlocks; ++i) {
     c.blocks[i] = static_cast<std::uint8_t>(i * 7);
-    c.data[i] = static_cast<std::uint8_t>(i % 16);
+    c.set_data(i, i % 16);
     c.sky_light[i] = static_cast<std::uint8_t>((i / 3) % 16);
     c.block_light[i] = static_cast<std::uint8_t>((i / 5) % 16);
   }

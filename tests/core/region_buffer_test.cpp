@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -68,7 +69,7 @@ TEST_P(LocateTest, BufferIndexAndLocalCoordinate) {
   // The accessors address the same block.
   EXPECT_TRUE(set_block_data(buf(), c.rx, c.rx, c.x, 77, c.x, 45, 9));
   EXPECT_EQ(buf().at(c.index, c.index).blocks[block_index(c.lx, 77, c.lx)], 45);
-  EXPECT_EQ(buf().at(c.index, c.index).data[block_index(c.lx, 77, c.lx)], 9);
+  EXPECT_EQ(buf().at(c.index, c.index).data_at(block_index(c.lx, 77, c.lx)), 9);
   EXPECT_EQ(get_block(buf(), c.rx, c.rx, c.x, 77, c.x), 45);
   EXPECT_EQ(get_block_data(buf(), c.rx, c.rx, c.x, 77, c.x), 9);
 }
@@ -173,18 +174,68 @@ TEST_F(RegionBufferTest, ChunkHeightMap) {
 
 TEST_F(RegionBufferTest, ClearEmptiesEverything) {
   Chunk& c = buf().at(35, 0);
-  c.blocks[0] = c.data[1] = c.block_light[2] = c.sky_light[3] = c.height_map[255] = 9;
+  c.blocks[0] = c.block_light[2] = c.sky_light[3] = c.height_map[255] = 9;
+  c.set_data(kChunkBlocks - 1, 9);
   c.entities.emplace_back();
   c.tile_entities.emplace_back();
   buf().clear();
-  EXPECT_EQ(c.blocks[0] + c.data[1] + c.block_light[2] + c.sky_light[3] + c.height_map[255], 0);
+  EXPECT_EQ(c.blocks[0] + c.data_at(kChunkBlocks - 1) + c.block_light[2] + c.sky_light[3] + c.height_map[255], 0);
   EXPECT_TRUE(c.entities.empty());
   EXPECT_TRUE(c.tile_entities.empty());
 
-  c.blocks[7] = c.data[7] = c.sky_light[7] = c.height_map[7] = 4;
+  c.blocks[7] = c.sky_light[7] = c.height_map[7] = 4;
+  c.set_data(7, 4);
   buf().clear_blocks_data_heights();
-  EXPECT_EQ(c.blocks[7] + c.data[7] + c.height_map[7], 0);
+  EXPECT_EQ(c.blocks[7] + c.data_at(7) + c.height_map[7], 0);
   EXPECT_EQ(c.sky_light[7], 4);
+}
+
+TEST(Nibbles, SetAndFillTouchOnlyTheirValues) {
+  // Runs starting and ending on odd and even indices, over a background of
+  // 0xA in every nibble.
+  struct Run {
+    int first, count;
+  };
+  for (const Run r : {Run{0, 0}, Run{0, 1}, Run{1, 1}, Run{1, 2}, Run{2, 7}, Run{3, 8}, Run{5, 123}, Run{0, 128}}) {
+    std::array<std::uint8_t, 80> packed;
+    packed.fill(0xAA);
+    fill_nibbles(packed.data(), r.first, r.count, 0x13);  // bits above the nibble are dropped
+    for (int i = 0; i < 160; ++i) {
+      const bool in = i >= r.first && i < r.first + r.count;
+      ASSERT_EQ(get_nibble(packed.data(), i), in ? 3 : 10) << r.first << "+" << r.count << " at " << i;
+    }
+  }
+  // The record's order: the even index in the low nibble.
+  std::array<std::uint8_t, 2> two{};
+  set_nibble(two.data(), 0, 1);
+  set_nibble(two.data(), 1, 2);
+  set_nibble(two.data(), 3, 15);
+  EXPECT_EQ(two[0], 0x21);
+  EXPECT_EQ(two[1], 0xF0);
+}
+
+TEST(LightArrays, LentToABufferAndLeftAloneByItsClear) {
+  auto light = std::make_unique<LightArrays>();
+  auto lent = std::make_unique<RegionBuffer>(LightStorage::Lent);
+  EXPECT_FALSE(lent->owns_light());
+  EXPECT_EQ(lent->at(3, 4).sky_light, nullptr);  // no light before lighting
+  lent->lend_light(*light);
+  Chunk& c = lent->at(3, 4);
+  EXPECT_EQ(c.block_light, light->block_light(3 * kBufferChunks + 4));
+  EXPECT_EQ(c.sky_light, light->sky_light(3 * kBufferChunks + 4));
+  c.block_light[5] = c.sky_light[6] = 7;
+  lent->clear();  // the loop clears light arrays when it lights, not with the buffer
+  EXPECT_EQ(c.block_light[5] + c.sky_light[6], 14);
+  light->clear_block_light();
+  EXPECT_EQ(c.block_light[5], 0);
+  EXPECT_EQ(c.sky_light[6], 7);
+
+  // A buffer with arrays of its own keeps them.
+  RegionBuffer own;
+  std::uint8_t* const before = own.at(0, 0).sky_light;
+  own.lend_light(*light);
+  EXPECT_TRUE(own.owns_light());
+  EXPECT_EQ(own.at(0, 0).sky_light, before);
 }
 
 TEST(BlockSets, SizesAndMembers) {

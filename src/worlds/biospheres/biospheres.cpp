@@ -52,7 +52,7 @@ class BiospheresWorker final : public WorldWorker {
     ctx.post(kMsgSpawn, 3, spawn.z);
     spawn_search_ = SpawnSearch{false, 0, &ctx.sink};
 
-    RegionBuffer buffer;
+    RegionBuffer buffer(LightStorage::Lent);  // the region loop lends it light arrays
     run_region_loop(ctx, *this, out, buffer);
   }
 

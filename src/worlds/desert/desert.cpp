@@ -44,7 +44,7 @@ class DesertWorker final : public WorldWorker {
     ctx.post(kMsgProgressMax, static_cast<std::int32_t>(static_cast<std::int64_t>(widened.width()) * widened.length()),
              0);
     ctx.post(kMsgBusy, 1, 0);
-    RegionBuffer buffer;
+    RegionBuffer buffer(LightStorage::Lent);  // the region loop lends it light arrays
     run_region_loop(ctx, *this, out, buffer);
   }
 

@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "borders/border.h"
+#include "core/chunk_nbt.h"
+#include "core/chunk_reader.h"
 
 namespace ardoven {
 
 void fill_flat_chunk(const FlatmapSettings& settings, Chunk& chunk) {
   // Every column is the same: build one, then copy it into all 256 columns,
-  // which are contiguous 128-byte runs in both arrays.
+  // which are contiguous runs in both arrays (128 bytes of blocks, 64 of
+  // packed data).
   std::array<std::uint8_t, kWorldHeight> column_blocks{};
   std::array<std::uint8_t, kWorldHeight> column_data{};
   for (const FlatLayer& layer : settings.layers) {
@@ -22,9 +25,11 @@ void fill_flat_chunk(const FlatmapSettings& settings, Chunk& chunk) {
       if (layer.block_data != 0) column_data[static_cast<std::size_t>(y)] = layer.block_data;
     }
   }
+  std::array<std::uint8_t, kWorldHeight / 2> packed_column{};
+  pack_nibbles(column_data.data(), packed_column.size(), packed_column.data());
   for (int column = 0; column < 256; ++column) {
     std::memcpy(chunk.blocks + column * kWorldHeight, column_blocks.data(), kWorldHeight);
-    std::memcpy(chunk.data + column * kWorldHeight, column_data.data(), kWorldHeight);
+    std::memcpy(chunk.data_nibbles + column * kWorldHeight / 2, packed_column.data(), packed_column.size());
   }
 }
 
@@ -45,8 +50,12 @@ void FlatWorker::generate_chunk(JobContext& ctx, RegionBuffer& buf, int rx, int 
   apply_border(cx, cz, ctx.rect.width(), ctx.rect.length(), chunk, border_);
   calc_chunk_height_map(chunk.blocks, chunk.height_map);
   if (library_ != nullptr) {
+    // The library works on one data byte per block.
+    thread_local std::array<std::uint8_t, kChunkBlocks> data;
+    unpack_nibbles(chunk.data_nibbles, kChunkNibbleBytes, data.data());
     library_->gen_struct(plan_.touching(cx, cz), cx, cz, settings_.map_length, settings_.map_width, chunk.blocks,
-                         chunk.data, chunk.height_map);
+                         data.data(), chunk.height_map);
+    pack_nibbles(data.data(), kChunkNibbleBytes, chunk.data_nibbles);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "borders/border.h"
+#include "core/chunk_reader.h"
 #include "worlds/flat/flat.h"
 #include "worlds/flat/structures_library.h"
 
@@ -103,7 +104,7 @@ void cull(std::vector<ardoven_structure>& list, SystemRandom& rnd, Conflict conf
 
 void clear_cell(Chunk& chunk) {
   std::memset(chunk.blocks, 0, kChunkBlocks);
-  std::memset(chunk.data, 0, kChunkBlocks);
+  std::memset(chunk.data_nibbles, 0, kChunkNibbleBytes);
   std::memset(chunk.height_map, 0, kHeightMapSize);
   free_chunk_entities(chunk.entities, chunk.tile_entities);
 }
@@ -170,11 +171,17 @@ void StructurePlan::build(JobContext& ctx, const FlatmapSettings& settings, cons
 
 void StructurePlan::fit_to_terrain(JobContext& ctx, const FlatmapSettings& settings, const BorderSettings& border,
                                    const StructuresLibrary& library, RegionBuffer& scratch) {
+  // The library reads one data byte per block: the scratch chunks' data is
+  // unpacked into these arrays after each is generated.
+  std::vector<std::uint8_t> data_bytes(static_cast<std::size_t>(kBufferChunks * kBufferChunks) * kChunkBlocks);
+  auto data_of = [&](int i, int j) {
+    return data_bytes.data() + static_cast<std::size_t>(i * kBufferChunks + j) * kChunkBlocks;
+  };
   std::vector<ardoven_chunk_arrays> cells(static_cast<std::size_t>(kBufferChunks * kBufferChunks));
   for (int i = 0; i < kBufferChunks; ++i) {
     for (int j = 0; j < kBufferChunks; ++j) {
       const Chunk& c = scratch.at(i, j);
-      cells[static_cast<std::size_t>(i * kBufferChunks + j)] = {c.blocks, c.data, c.height_map};
+      cells[static_cast<std::size_t>(i * kBufferChunks + j)] = {c.blocks, data_of(i, j), c.height_map};
     }
   }
   ardoven_terrain_view view{kBufferChunks, kBufferChunks, 0, 0, cells.data()};
@@ -194,7 +201,10 @@ void StructurePlan::fit_to_terrain(JobContext& ctx, const FlatmapSettings& setti
       continue;
     }
     for (int i = 0; i < used.width(); ++i) {
-      for (int j = 0; j < used.length(); ++j) clear_cell(scratch.at(i, j));
+      for (int j = 0; j < used.length(); ++j) {
+        clear_cell(scratch.at(i, j));
+        std::memset(data_of(i, j), 0, kChunkBlocks);
+      }
     }
     for (int cx = span.x_first; cx <= span.x_last; ++cx) {
       for (int cz = span.z_first; cz <= span.z_last; ++cz) {
@@ -202,6 +212,7 @@ void StructurePlan::fit_to_terrain(JobContext& ctx, const FlatmapSettings& setti
         fill_flat_chunk(settings, chunk);
         apply_border(cx, cz, ctx.rect.width(), ctx.rect.length(), chunk, border);
         calc_chunk_height_map(chunk.blocks, chunk.height_map);
+        unpack_nibbles(chunk.data_nibbles, kChunkNibbleBytes, data_of(cx - span.x_first, cz - span.z_first));
       }
     }
     used = span;

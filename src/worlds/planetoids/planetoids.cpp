@@ -38,7 +38,7 @@ class PlanetoidsWorker final : public WorldWorker {
     ctx.post(kMsgProgressMax, 0, 0);
     count_and_widen(ctx);
     ctx.post(kMsgBusy, 1, 0);
-    RegionBuffer buffer;
+    RegionBuffer buffer(LightStorage::Lent);  // the region loop lends it light arrays
     run_region_loop(ctx, *this, out, buffer);
   }
 

@@ -89,7 +89,7 @@ class TunnelsWorker final : public WorldWorker {
   void run(JobContext& ctx, JobOutput& out) override {
     rewrite_tunnels_border(border_);
     ctx.post(kMsgGeneratingTunnels, 0, 0);
-    RegionBuffer buffer;
+    RegionBuffer buffer(LightStorage::Lent);  // the region loop lends it light arrays
     ctx.sysrand.seed(static_cast<std::uint32_t>(ctx.seed_low));
     const PlanExtent extent{std::abs(ctx.rect.x_min) * 16, std::abs(ctx.rect.z_min) * 16,
                             std::int64_t{ctx.rect.width()} * ctx.rect.length()};

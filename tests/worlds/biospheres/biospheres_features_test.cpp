@@ -42,7 +42,7 @@ bool same_blocks(RegionBuffer& a, RegionBuffer& b) {
       const Chunk& ca = a.at(i, j);
       const Chunk& cb = b.at(i, j);
       if (!std::equal(ca.blocks, ca.blocks + kChunkBlocks, cb.blocks)) return false;
-      if (!std::equal(ca.data, ca.data + kChunkBlocks, cb.data)) return false;
+      if (!std::equal(ca.data_nibbles, ca.data_nibbles + kChunkNibbleBytes, cb.data_nibbles)) return false;
       if (ca.tile_entities.size() != cb.tile_entities.size()) return false;
     }
   }

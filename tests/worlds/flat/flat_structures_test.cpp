@@ -71,6 +71,7 @@ struct Fake {
   static inline std::vector<PolozhCall> polozh_calls;
   static inline std::function<void(const ardoven_terrain_view&, ardoven_structure&)> adjust;
   static inline std::vector<StructCall> struct_calls;
+  static inline bool mark_data = false;  // gen_struct sets data 11 at (3, 64, 4)
 
   static void reset() {
     proposed.clear();
@@ -78,6 +79,7 @@ struct Fake {
     polozh_calls.clear();
     adjust = nullptr;
     struct_calls.clear();
+    mark_data = false;
   }
 
   static void gen_obl(int32_t x1, int32_t z1, int32_t x2, int32_t z2, const ardoven_structure_sink* sink) {
@@ -91,6 +93,7 @@ struct Fake {
   static void gen_struct(const ardoven_structure_list* list, int32_t cx, int32_t cz, int32_t map_length,
                          int32_t map_width, int32_t r1, int32_t r2, int32_t r3, uint8_t* blocks, uint8_t* data,
                          uint8_t* height_map, void* window) {
+    if (mark_data) data[block_index(3, 64, 4)] = 11;
     struct_calls.push_back({std::vector<ardoven_structure>(list->items, list->items + list->count), cx, cz, map_length,
                             map_width, r1, r2, r3, blocks, data, height_map, height_map[0], window});
   }
@@ -437,7 +440,11 @@ TEST_F(StructurePass, GenStructGetsTheChunkAfterItsHeightMap) {
   run_pass(4);
   RegionBuffer& buf = scratch();
   buf.clear();
+  Fake::mark_data = true;
   worker_->generate_chunk(*ctx_, buf, 0, 0, 2, 2, false);  // map chunk (0, 0)
+  Fake::mark_data = false;
+  EXPECT_EQ(buf.at(2, 2).data_at(block_index(3, 64, 4)), 11);
+  EXPECT_EQ(buf.at(2, 2).data_at(block_index(3, 65, 4)), 0);
   worker_->generate_chunk(*ctx_, buf, 0, 0, 3, 2, false);  // map chunk (1, 0): no structure
   ASSERT_EQ(Fake::struct_calls.size(), 2u);
   const Fake::StructCall& call = Fake::struct_calls[0];
@@ -447,7 +454,9 @@ TEST_F(StructurePass, GenStructGetsTheChunkAfterItsHeightMap) {
   EXPECT_EQ(call.map_width, 20);
   EXPECT_EQ(call.r1 | call.r2 | call.r3, 0);
   EXPECT_EQ(call.blocks, buf.at(2, 2).blocks);
-  EXPECT_EQ(call.data, buf.at(2, 2).data);
+  // The library works on a data byte per block; what it writes lands in the
+  // chunk's packed data.
+  EXPECT_NE(call.data, nullptr);
   EXPECT_EQ(call.height_map, buf.at(2, 2).height_map);
   EXPECT_EQ(call.height_at_call, 65) << "the provisional height map is ready";
   EXPECT_EQ(call.window, nullptr);

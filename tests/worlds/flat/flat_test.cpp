@@ -26,7 +26,7 @@ class ListSink : public MessageSink {
 };
 
 std::uint8_t block_at(const Chunk& c, int x, int y, int z) { return c.blocks[block_index(x, y, z)]; }
-std::uint8_t data_at(const Chunk& c, int x, int y, int z) { return c.data[block_index(x, y, z)]; }
+std::uint8_t data_at(const Chunk& c, int x, int y, int z) { return c.data_at(block_index(x, y, z)); }
 
 // Every column of the chunk must read `blocks` / `data` from y 0 up.
 void expect_every_column(const Chunk& c, const std::vector<std::uint8_t>& blocks,
@@ -46,7 +46,7 @@ TEST(FillFlatChunk, DefaultLayersAreBedrockStoneDirtGrass) {
   OwnedChunk owned;
   // Leftovers from an earlier use of the chunk must not survive the fill.
   std::fill(owned.chunk().blocks, owned.chunk().blocks + kChunkBlocks, std::uint8_t{9});
-  std::fill(owned.chunk().data, owned.chunk().data + kChunkBlocks, std::uint8_t{3});
+  fill_nibbles(owned.chunk().data_nibbles, 0, kChunkBlocks, 3);
   fill_flat_chunk(settings, owned.chunk());
 
   std::vector<std::uint8_t> blocks(kWorldHeight, 0), data(kWorldHeight, 0);

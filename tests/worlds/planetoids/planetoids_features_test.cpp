@@ -57,7 +57,7 @@ class PlanetoidsFeatureStep : public ::testing::Test {
       for (int j = 0; j < kBufferChunks; ++j)
         for (int k = 0; k < kChunkBlocks; k += 1) {
           h = (h ^ buffer().at(i, j).blocks[k]) * 1099511628211ull;
-          h = (h ^ buffer().at(i, j).data[k]) * 1099511628211ull;
+          h = (h ^ buffer().at(i, j).data_at(k)) * 1099511628211ull;
         }
     return h;
   }

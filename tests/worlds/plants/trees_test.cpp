@@ -53,7 +53,7 @@ class TreesTest : public ::testing::Test {
       for (int j = 0; j <= 12; ++j)
         for (int k = 0; k < kChunkBlocks; ++k) {
           h = (h ^ buffer().at(i, j).blocks[k]) * 1099511628211ull;
-          h = (h ^ buffer().at(i, j).data[k]) * 1099511628211ull;
+          h = (h ^ buffer().at(i, j).data_at(k)) * 1099511628211ull;
         }
     return h;
   }
