@@ -35,7 +35,7 @@ inline int next_int_uneven(Rnd& rnd, std::int32_t bound) {
 
 }  // namespace
 
-ChunkProviderGenerate::ChunkProviderGenerate(std::int64_t seed, int cache_capacity)
+ChunkProviderGenerate::ChunkProviderGenerate(std::int64_t seed, int cache_capacity, const SharedWalks& walks)
     : rnd_(seed),
       low_noise_(rnd_, 16),
       high_noise_(rnd_, 16),
@@ -44,8 +44,8 @@ ChunkProviderGenerate::ChunkProviderGenerate(std::int64_t seed, int cache_capaci
       scale_noise_(rnd_, 10),
       depth_noise_(rnd_, 16),
       manager_(seed, cache_capacity),
-      caves_(manager_),
-      ravines_(manager_),
+      caves_(manager_, walks.caves),
+      ravines_(manager_, walks.ravines),
       map_seed_(seed) {
   for (int i = -2; i <= 2; ++i) {
     for (int j = -2; j <= 2; ++j) {

@@ -8,6 +8,7 @@
 // A provider is not thread-safe: it keeps its noise arrays and biome cache
 // between chunks. Use one provider per thread.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "original/biome.h"
@@ -18,9 +19,16 @@
 
 namespace ardoven {
 
+// Cave and ravine walks that the providers of several threads share.
+struct SharedWalks {
+  std::shared_ptr<OriginWalks> caves = std::make_shared<OriginWalks>(MapGenBase::kCachedOrigins);
+  std::shared_ptr<OriginWalks> ravines = std::make_shared<OriginWalks>(MapGenBase::kCachedOrigins);
+};
+
 class ChunkProviderGenerate {
  public:
-  explicit ChunkProviderGenerate(std::int64_t seed, int cache_capacity = BiomeCache::kDefaultCapacity);
+  explicit ChunkProviderGenerate(std::int64_t seed, int cache_capacity = BiomeCache::kDefaultCapacity,
+                                 const SharedWalks& walks = SharedWalks());
   ChunkProviderGenerate(const ChunkProviderGenerate&) = delete;
   ChunkProviderGenerate& operator=(const ChunkProviderGenerate&) = delete;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "original/world_chunk_manager.h"
 
@@ -212,10 +213,40 @@ inline std::int64_t origin_key(int ox, int oz) {
 long double TableSin(long double a) { return table_at(a * 10430.38L); }
 long double TableCos(long double a) { return table_at(a * 10430.38L + 16384); }
 
-const std::vector<TunnelPath>& MapGenBase::origin_paths(int ox, int oz, std::int64_t map_seed) {
+void OriginWalks::use_seed(std::int64_t map_seed) {
+  if (seed_known_ && seed_ == map_seed) return;
+  recent_.clear();
+  older_.clear();
+  seed_ = map_seed;
+  seed_known_ = true;
+}
+
+OriginWalks::Walks OriginWalks::find(std::int64_t map_seed, std::int64_t key) {
+  std::lock_guard lock(mutex_);
+  use_seed(map_seed);
+  if (auto it = recent_.find(key); it != recent_.end()) return it->second;
+  auto it = older_.find(key);
+  if (it == older_.end()) return nullptr;
+  Walks w = std::move(it->second);
+  older_.erase(it);
+  if (recent_.size() >= generation_size_) older_ = std::exchange(recent_, {});
+  recent_[key] = w;
+  return w;
+}
+
+OriginWalks::Walks OriginWalks::keep(std::int64_t map_seed, std::int64_t key, std::vector<TunnelPath> walks) {
+  auto made = std::make_shared<const std::vector<TunnelPath>>(std::move(walks));
+  std::lock_guard lock(mutex_);
+  use_seed(map_seed);
+  if (auto it = recent_.find(key); it != recent_.end()) return it->second;
+  if (auto it = older_.find(key); it != older_.end()) return it->second;
+  if (recent_.size() >= generation_size_) older_ = std::exchange(recent_, {});
+  recent_[key] = made;
+  return made;
+}
+
+OriginWalks::Walks MapGenBase::origin_paths(int ox, int oz, std::int64_t map_seed) {
   if (!seed_known_ || cached_seed_ != map_seed) {
-    recent_.clear();
-    older_.clear();
     rnd_.SetSeed(map_seed);
     seed_a_ = static_cast<std::uint64_t>(rnd_.NextLong());
     seed_b_ = static_cast<std::uint64_t>(rnd_.NextLong());
@@ -223,29 +254,21 @@ const std::vector<TunnelPath>& MapGenBase::origin_paths(int ox, int oz, std::int
     seed_known_ = true;
   }
   const std::int64_t key = origin_key(ox, oz);
-  if (auto it = recent_.find(key); it != recent_.end()) return it->second;
-  if (recent_.size() >= kCachedOrigins / 2) {
-    older_ = std::move(recent_);
-    recent_.clear();
-  }
-  if (auto it = older_.find(key); it != older_.end()) {
-    auto& moved = recent_[key] = std::move(it->second);
-    older_.erase(it);
-    return moved;
-  }
+  if (OriginWalks::Walks kept = walks_->find(map_seed, key)) return kept;
   const std::uint64_t s = (static_cast<std::uint64_t>(static_cast<std::int64_t>(ox)) * seed_a_) ^
                           (static_cast<std::uint64_t>(static_cast<std::int64_t>(oz)) * seed_b_) ^
                           static_cast<std::uint64_t>(map_seed);
   rnd_.SetSeed(static_cast<std::int64_t>(s));
-  std::vector<TunnelPath>& paths = recent_[key];
+  std::vector<TunnelPath> paths;
   RecordOrigin(ox, oz, paths);
-  return paths;
+  return walks_->keep(map_seed, key, std::move(paths));
 }
 
 void MapGenBase::Generate(int cx, int cz, std::uint8_t* blocks, std::int64_t map_seed) {
   for (int ox = cx - kRange; ox <= cx + kRange; ++ox) {
     for (int oz = cz - kRange; oz <= cz + kRange; ++oz) {
-      for (const TunnelPath& path : origin_paths(ox, oz, map_seed)) replay(path, cx, cz, blocks);
+      const OriginWalks::Walks walks = origin_paths(ox, oz, map_seed);
+      for (const TunnelPath& path : *walks) replay(path, cx, cz, blocks);
     }
   }
 }

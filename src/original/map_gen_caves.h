@@ -9,9 +9,12 @@
 // A tunnel's walk (its draws, positions and radii) does not depend on the
 // chunk being made; only where it stops and what it carves does. So each
 // origin chunk's tunnels are walked once, recorded, and replayed against
-// every chunk they may reach. A carver keeps the recent origins' walks; the
-// result is the same as walking them afresh for every chunk.
+// every chunk they may reach. The recent origins' walks are kept, shared by
+// the carvers of every thread of a job; the result is the same as walking
+// them afresh for every chunk.
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -57,9 +60,41 @@ struct TunnelPath {
   long double reach_x0 = 0, reach_x1 = 0, reach_z0 = 0, reach_z1 = 0;
 };
 
+// The recorded walks of recent origins, by origin key, for one map seed.
+// Threads that make neighbouring chunks need mostly the same origins, so the
+// carvers of a job share one of these and each origin is walked once. Two
+// generations: when the recent one is full the older one is dropped; a walk
+// still being replayed stays alive through its pointer.
+class OriginWalks {
+ public:
+  using Walks = std::shared_ptr<const std::vector<TunnelPath>>;
+
+  explicit OriginWalks(std::size_t capacity = 2048) : generation_size_(capacity / 2) {}
+
+  // The walks kept for `key` under `map_seed`, or null.
+  Walks find(std::int64_t map_seed, std::int64_t key);
+  // Keeps `walks` for `key` and returns what is kept: a walk another thread
+  // stored meanwhile is the same, and wins.
+  Walks keep(std::int64_t map_seed, std::int64_t key, std::vector<TunnelPath> walks);
+
+ private:
+  using Map = std::unordered_map<std::int64_t, Walks>;
+  void use_seed(std::int64_t map_seed);
+
+  std::size_t generation_size_;
+  std::mutex mutex_;
+  std::int64_t seed_ = 0;
+  bool seed_known_ = false;
+  Map recent_;
+  Map older_;
+};
+
 class MapGenBase {
  public:
-  explicit MapGenBase(WorldChunkManager& manager) : manager_(manager) {}
+  // `walks` may be shared with the carvers of other threads (of the same
+  // kind); without one the carver keeps its own.
+  explicit MapGenBase(WorldChunkManager& manager, std::shared_ptr<OriginWalks> walks = nullptr)
+      : manager_(manager), walks_(walks ? std::move(walks) : std::make_shared<OriginWalks>(kCachedOrigins)) {}
   virtual ~MapGenBase() = default;
   MapGenBase(const MapGenBase&) = delete;
   MapGenBase& operator=(const MapGenBase&) = delete;
@@ -85,15 +120,11 @@ class MapGenBase {
   Rnd rnd_{0};
 
  private:
-  const std::vector<TunnelPath>& origin_paths(int ox, int oz, std::int64_t map_seed);
+  OriginWalks::Walks origin_paths(int ox, int oz, std::int64_t map_seed);
   void replay(const TunnelPath& path, int cx, int cz, std::uint8_t* blocks);
 
-  // Walks of recent origins, by origin key; `recent` is searched first, and
-  // when it is full the older generation is dropped.
-  using OriginMap = std::unordered_map<std::int64_t, std::vector<TunnelPath>>;
-  OriginMap recent_;
-  OriginMap older_;
-  std::int64_t cached_seed_ = 0;
+  std::shared_ptr<OriginWalks> walks_;
+  std::int64_t cached_seed_ = 0;  // the seed seed_a_ and seed_b_ were drawn for
   bool seed_known_ = false;
   std::uint64_t seed_a_ = 0;
   std::uint64_t seed_b_ = 0;

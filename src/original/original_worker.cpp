@@ -52,7 +52,7 @@ class ProviderPool {
         return Lease(*this, std::move(p));
       }
     }
-    return Lease(*this, std::make_unique<ChunkProviderGenerate>(seed_));
+    return Lease(*this, std::make_unique<ChunkProviderGenerate>(seed_, BiomeCache::kDefaultCapacity, walks_));
   }
 
  private:
@@ -62,6 +62,7 @@ class ProviderPool {
   }
 
   std::int64_t seed_;
+  SharedWalks walks_;  // every provider's carvers walk each origin once for all
   std::mutex mutex_;
   std::vector<std::unique_ptr<ChunkProviderGenerate>> free_;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "original/map_gen_caves.h"
@@ -48,6 +49,38 @@ TEST(ChunkProviderTest, ChunkIndependentOfHistory) {
   }
   EXPECT_EQ(make_chunk(used, 5, -3), alone);
   EXPECT_EQ(make_chunk(used, 5, -3), alone);
+}
+
+// Providers of several threads share their cave and ravine walks: chunks made
+// at the same time on two threads, with a shared store far too small to keep
+// every origin (so walks are dropped while another thread replays them), and
+// a provider of another seed on the same store, all match fresh providers.
+TEST(ChunkProviderTest, SharedWalksGiveTheSameChunks) {
+  const SharedWalks tiny{std::make_shared<OriginWalks>(6), std::make_shared<OriginWalks>(6)};
+  const std::vector<std::pair<int, int>> chunks = {{0, 0}, {1, 0}, {0, 1}, {-7, 0}, {5, -3}, {6, -3}};
+  std::vector<Blocks> expected;
+  for (const auto& [cx, cz] : chunks) {
+    ChunkProviderGenerate fresh(kSeed);
+    expected.push_back(make_chunk(fresh, cx, cz));
+  }
+  std::vector<Blocks> made(chunks.size() * 2);
+  auto run = [&](std::size_t first) {
+    ChunkProviderGenerate p(kSeed, BiomeCache::kDefaultCapacity, tiny);
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+      made[first + k] = make_chunk(p, chunks[k].first, chunks[k].second);
+    }
+  };
+  std::thread a(run, 0);
+  std::thread b(run, chunks.size());
+  a.join();
+  b.join();
+  for (std::size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k], expected[k % chunks.size()]) << k;
+
+  ChunkProviderGenerate other_seed(kSeed + 1, BiomeCache::kDefaultCapacity, tiny);
+  ChunkProviderGenerate other_fresh(kSeed + 1);
+  EXPECT_EQ(make_chunk(other_seed, 1, 0), make_chunk(other_fresh, 1, 0));
+  ChunkProviderGenerate back(kSeed, BiomeCache::kDefaultCapacity, tiny);
+  EXPECT_EQ(make_chunk(back, 1, 0), expected[1]);
 }
 
 // Values of this implementation, frozen to catch unintended changes of the
