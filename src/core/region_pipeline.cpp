@@ -263,7 +263,11 @@ void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out, Region
   const RegionRange zr = region_range(ctx.rect.z_min, ctx.rect.z_max);
   RegionFinisher finisher(ctx, out);
 
-  const bool overlap = ctx.pool != nullptr && ctx.pool->size() > 1;
+  // A world type whose chunks are made on every thread at once keeps the
+  // cores busy without help; finishing a region while the next is made pays
+  // only for world types that make their chunks one after another, and it
+  // costs a second buffer.
+  const bool overlap = ctx.pool != nullptr && ctx.pool->size() > 1 && !steps.chunks_independent();
   std::unique_ptr<RegionBuffer> second;
   if (overlap) second = std::make_unique<RegionBuffer>(LightStorage::Lent);
   RegionBuffer* buffers[2] = {&buffer, second ? second.get() : &buffer};

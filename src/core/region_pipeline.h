@@ -4,10 +4,12 @@
 // light it, serialise and compress its in-map chunks and write the region
 // file, posting progress on the way.
 //
-// With a thread pool, lighting (unless the world type has an after-lighting
-// step), serialisation, compression and writing of region k run on a
-// finisher thread while region k + 1 is generated into a second buffer, and
-// compression is spread over the pool. Output is byte-identical either way.
+// With a thread pool, chunks that may be made independently are made on
+// every thread, and compression is spread over the pool. For world types
+// that make their chunks one after another, lighting (unless the world type
+// has an after-lighting step), serialisation, compression and writing of
+// region k run on a finisher thread while region k + 1 is generated into a
+// second buffer. Output is byte-identical either way.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
