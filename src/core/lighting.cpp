@@ -565,7 +565,7 @@ void Flood::find_dimming_range(const std::uint8_t* blocks, std::uint8_t& lo, std
 
 }  // namespace
 
-void calc_block_light(RegionBuffer& buf, int x_first, int z_first, int z_last, int x_last) {
+void calc_block_light(RegionBuffer& buf, int x_first, int z_first, int z_last, int x_last, ChunkMask* reached) {
   const Window w(x_first, z_first, z_last, x_last);
   if (w.empty()) return;
   const ChunkTable t(buf, false);
@@ -577,6 +577,10 @@ void calc_block_light(RegionBuffer& buf, int x_first, int z_first, int z_last, i
       const std::uint8_t* blocks = t.blocks[static_cast<std::size_t>(c)];
       const std::uint8_t* light = t.light[static_cast<std::size_t>(c)];
       if (!has_light_source(blocks, kChunkBlocks)) continue;
+      if (reached != nullptr) {
+        for (int di = -1; di <= 1; ++di)
+          for (int dj = -1; dj <= 1; ++dj) reached->set(static_cast<std::size_t>((i + di) * kBufferChunks + j + dj));
+      }
       for (int z = 0; z < 16; ++z) {
         for (int x = 0; x < 16; ++x) {
           const int base = x * kXStep + z * kZStep;

@@ -64,6 +64,13 @@ void LightArrays::clear_block_light() {
   for (int k = 0; k < kBufferChunkCount; ++k) std::memset(block_light(k), 0, kChunkBlocks);
 }
 
+void LightArrays::clear_block_light(ChunkMask& written) {
+  for (int k = 0; k < kBufferChunkCount; ++k) {
+    if (written.test(static_cast<std::size_t>(k))) std::memset(block_light(k), 0, kChunkBlocks);
+  }
+  written.reset();
+}
+
 void LightArrays::clear() { std::memset(storage_.get(), 0, kLightBytesPerChunk * kBufferChunkCount); }
 
 RegionBuffer::RegionBuffer(LightStorage light)
@@ -98,6 +105,15 @@ void RegionBuffer::clear_line(int i) {
     }
     free_chunk_entities(c.entities, c.tile_entities);
   }
+}
+
+void RegionBuffer::clear_chunk(int i, int j, bool blocks, bool data) {
+  Chunk& c = at(i, j);
+  if (blocks) std::memset(c.blocks, 0, kChunkBlocks);
+  if (data) std::memset(c.data_nibbles, 0, kChunkNibbleBytes);
+  std::memset(c.height_map, 0, kHeightMapSize);
+  if (own_light_ != nullptr) std::memset(c.block_light, 0, kLightBytesPerChunk);
+  free_chunk_entities(c.entities, c.tile_entities);
 }
 
 void RegionBuffer::clear_blocks_data_heights() {

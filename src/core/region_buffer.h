@@ -12,6 +12,7 @@
 // The light arrays may instead be lent to the buffer (LightArrays): the
 // region loop keeps one set of them for its two buffers, since only the
 // region being lit needs them.
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -28,6 +29,9 @@ inline constexpr int kChunkBlocks = 32768;
 inline constexpr int kChunkNibbleBytes = kChunkBlocks / 2;
 inline constexpr int kHeightMapSize = 256;
 inline constexpr int kWorldHeight = 128;
+
+// One flag per buffer chunk, at i * 36 + j.
+using ChunkMask = std::bitset<kBufferChunks * kBufferChunks>;
 
 constexpr int block_index(int x, int y, int z) { return x * 2048 + z * 128 + y; }
 constexpr int column_index(int x, int z) { return z * 16 + x; }
@@ -89,6 +93,10 @@ class LightArrays {
   // Zeroes the block light of every chunk (sky light is written whole by
   // its pass).
   void clear_block_light();
+  // Zeroes the block light of the chunks marked in `written` and unmarks
+  // them: the arrays then hold no block light if every chunk written since
+  // the last clear was marked.
+  void clear_block_light(ChunkMask& written);
   void clear();
 
  private:
@@ -125,6 +133,10 @@ class RegionBuffer {
   void clear_line(int i);
   // Zeroes only blocks, data and height maps (scratch use).
   void clear_blocks_data_heights();
+  // Makes chunk (i, j) ready for generation: height map, entity lists and
+  // own light arrays are cleared; blocks and data values only when the
+  // generator will not set every one of them anyway.
+  void clear_chunk(int i, int j, bool blocks, bool data);
 
   // Blocks, packed data and height map of one chunk, held together.
   static constexpr std::size_t bytes_per_chunk() { return kChunkBlocks + kChunkNibbleBytes + kHeightMapSize; }

@@ -113,8 +113,10 @@ class RegionFinisher {
     auto pass = [&](std::size_t k) {
       if (k == 0) {
         calc_sky_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last);
+      } else if (lent) {
+        light_.clear_block_light(block_light_written_);
+        calc_block_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last, &block_light_written_);
       } else {
-        if (lent) light_.clear_block_light();
         calc_block_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last);
       }
     };
@@ -126,6 +128,10 @@ class RegionFinisher {
     }
     t.lit = true;
   }
+
+  // After a step that may have set block light anywhere: the next region
+  // clears all of it.
+  void block_light_set_anywhere() { block_light_written_.set(); }
 
   void finish(RegionTask& t) {
     if (!t.lit) light(t);
@@ -182,6 +188,7 @@ class RegionFinisher {
   JobContext& ctx_;
   JobOutput& out_;
   LightArrays light_;
+  ChunkMask block_light_written_;  // chunks of light_ that may hold block light
   RegionFileBuilder builder_;
   std::vector<std::vector<std::uint8_t>> compressed_;
   std::int32_t chunks_written_ = 0;
@@ -248,11 +255,19 @@ void generate_region(JobContext& ctx, RegionSteps& steps, RegionBuffer& buf, int
   }
 }
 
-void clear_buffer(JobContext& ctx, RegionBuffer& buf) {
+// Clears what the region's generation will not overwrite anyway.
+void clear_buffer(JobContext& ctx, const RegionSteps& steps, RegionBuffer& buf, const InMapWindow& w) {
+  auto line = [&](std::size_t i) {
+    const int bi = static_cast<int>(i);
+    for (int j = 0; j < kBufferChunks; ++j) {
+      const bool made = steps.needs_chunk(bi, j, w);
+      buf.clear_chunk(bi, j, !(made && steps.fills_blocks()), !(made && steps.fills_data()));
+    }
+  };
   if (ctx.pool != nullptr && ctx.pool->size() > 1) {
-    ctx.pool->parallel_for(kBufferChunks, [&](std::size_t i) { buf.clear_line(static_cast<int>(i)); });
+    ctx.pool->parallel_for(kBufferChunks, line);
   } else {
-    buf.clear();
+    for (std::size_t i = 0; i < kBufferChunks; ++i) line(i);
   }
 }
 
@@ -283,7 +298,7 @@ void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out, Region
       task.rx = rx;
       task.rz = rz;
       task.window = in_map_window(rx, rz, xr, zr, ctx.rect);
-      clear_buffer(ctx, *task.buffer);
+      clear_buffer(ctx, steps, *task.buffer, task.window);
       ctx.post(kMsgGeneratingRegion, rx, rz);
       steps.begin_region(ctx, *task.buffer, rx, rz, task.window);
       generate_region(ctx, steps, *task.buffer, rx, rz, task.window, xr, zr);
@@ -298,6 +313,7 @@ void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out, Region
         }
         finisher.light(task);
         steps.after_lighting(ctx, *task.buffer, rx, rz, task.window);
+        finisher.block_light_set_anywhere();
       }
       if (overlap) {
         if (finisher_busy) finisher_thread.wait();

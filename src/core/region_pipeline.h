@@ -58,6 +58,10 @@ class RegionSteps {
   // Whether buffer chunk (i, j) needs generating at all for this region (a
   // world type may skip margin chunks that nothing reads).
   virtual bool needs_chunk(int /*i*/, int /*j*/, const InMapWindow&) const { return true; }
+  // Whether generate_chunk sets every block id (every data value) of a chunk
+  // whatever the buffer held before: the loop then does not clear them.
+  virtual bool fills_blocks() const { return false; }
+  virtual bool fills_data() const { return false; }
   // Per-region objects (trees, villages, ...), before lighting.
   virtual void before_lighting(JobContext&, RegionBuffer&, int /*rx*/, int /*rz*/, const InMapWindow&) {}
   // Per-region step after lighting, before serialisation.

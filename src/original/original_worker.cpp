@@ -183,6 +183,8 @@ class OriginalWorker final : public WorldWorker {
   }
 
   bool chunks_independent() const override { return true; }
+  // The terrain sets every block; data values are left to the border.
+  bool fills_blocks() const override { return true; }
 
   void begin_region(JobContext& ctx, RegionBuffer&, int, int, const InMapWindow&) override { ensure_providers(ctx); }
 

@@ -259,15 +259,20 @@ void expect_same_as_literal(unsigned seed, Window w) {
   random_world(a.buf, seed, i0, i1, j0, j1);
   random_world(b.buf, seed, i0, i1, j0, j1);
   calc_sky_light(a.buf, w.xf, w.zf, w.zl, w.xl);
-  calc_block_light(a.buf, w.xf, w.zf, w.zl, w.xl);
+  ChunkMask reached;
+  calc_block_light(a.buf, w.xf, w.zf, w.zl, w.xl, &reached);
   literal::sky_light(b.buf, w.xf, w.zf, w.zl, w.xl);
   literal::block_light(b.buf, w.xf, w.zf, w.zl, w.xl);
-  int sky_diff = 0, light_diff = 0, height_diff = 0;
+  int sky_diff = 0, light_diff = 0, height_diff = 0, unmarked = 0;
   for (int i = 0; i < 36; ++i)
     for (int j = 0; j < 36; ++j) {
       const Chunk& ca = a.buf.at(i, j);
       const Chunk& cb = b.buf.at(i, j);
+      const bool marked = reached.test(static_cast<std::size_t>(i * kBufferChunks + j));
       for (int k = 0; k < kChunkBlocks; ++k) {
+        // The loop clears only marked chunks before the next region.
+        if (cb.block_light[k] != 0 && !marked && unmarked++ < 5)
+          ADD_FAILURE() << "block light in unmarked chunk " << i << "," << j;
         if (ca.sky_light[k] != cb.sky_light[k] && sky_diff++ < 5)
           ADD_FAILURE() << "sky light at chunk " << i << "," << j << " index " << k << ": " << int(ca.sky_light[k])
                         << " vs " << int(cb.sky_light[k]);
@@ -282,6 +287,7 @@ void expect_same_as_literal(unsigned seed, Window w) {
   EXPECT_EQ(sky_diff, 0);
   EXPECT_EQ(light_diff, 0);
   EXPECT_EQ(height_diff, 0);
+  EXPECT_EQ(unmarked, 0);
 }
 
 class LightingRandomTest : public ::testing::TestWithParam<std::tuple<unsigned, Window>> {};

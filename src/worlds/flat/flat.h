@@ -30,6 +30,9 @@ class FlatWorker final : public WorldWorker {
   // A chunk depends only on its position, the settings and the structure
   // list, which nothing changes during the loop.
   bool chunks_independent() const override { return true; }
+  // Every column gets all 128 layers, ids and data values.
+  bool fills_blocks() const override { return true; }
+  bool fills_data() const override { return true; }
 
   const StructurePlan& plan() const { return plan_; }
 

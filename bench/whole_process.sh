@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Speed and memory of map jobs as a user meets them: ardoven-cli run as a
+# whole process, timed from outside with GNU time, runs interleaved so that
+# a machine whose speed drifts treats every variant alike; medians and
+# ranges are printed.
+#
+#   flat ratio      flat 64 x 64 on the default threads, against zlib alone
+#                   compressing the same chunk records at its default level
+#                   on one core (bench/zlib_floor)
+#   Original ratio  Original Map 64 x 64 on two threads against one thread;
+#                   and the CPU time (user + system) of the two runs
+#   peak            the largest resident size of each job
+#
+# With --big it then starts a 1024 x 1024 job of every world type on two
+# threads, stops it after --big-seconds (Ctrl+C, as a user would) and prints
+# its peak memory: the buffers are made before the first region, and what
+# grows with the map grows from the start.
+#
+# Usage: bench/whole_process.sh [--build DIR] [--runs N] [--big] [--big-seconds S]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+runs=7
+big=0
+big_seconds=90
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --big) big=1; shift ;;
+    --big-seconds) big_seconds=$2; shift 2 ;;
+    *) echo "Usage: $0 [--build DIR] [--runs N] [--big] [--big-seconds S]" >&2; exit 2 ;;
+  esac
+done
+cli="$build/ardoven-cli"
+floor="$build/bench/zlib_floor"
+for tool in "$cli" "$floor" /usr/bin/time; do
+  [ -x "$tool" ] || { echo "missing $tool (build with: cmake --build $build --target ardoven-cli zlib_floor; apt-get install time)" >&2; exit 1; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/ardoven-whole-process.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+res="$work/results"
+mkdir "$res"
+
+# One job: prints "wall cpu peak_kb".
+job() {
+  local name=$1
+  shift
+  /usr/bin/time -f '%e %U %S %M' -o "$res/time" "$cli" generate "$work" --name "$name" --seed 42 --overwrite -q "$@" \
+    > /dev/null
+  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$res/time"
+}
+
+# Median and range of a column of numbers.
+stats() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.3f (%.3f-%.3f)", m, v[1], v[NR] }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+: > "$res/flat" ; : > "$res/floor" ; : > "$res/orig1" ; : > "$res/orig2"
+echo "$runs interleaved runs of each; medians (range)"
+for ((r = 1; r <= runs; r++)); do
+  job flat --type flat --size 64 >> "$res/flat"
+  "$floor" "$work/flat" >> "$res/floor"
+  job orig --type original --size 64 --threads 1 >> "$res/orig1"
+  job orig --type original --size 64 --threads 2 >> "$res/orig2"
+  printf '.'
+done
+echo
+
+flat_wall=$(cut -d' ' -f1 "$res/flat" | median)
+floor_wall=$(median < "$res/floor")
+o1_wall=$(cut -d' ' -f1 "$res/orig1" | median)
+o2_wall=$(cut -d' ' -f1 "$res/orig2" | median)
+o1_cpu=$(cut -d' ' -f2 "$res/orig1" | median)
+o2_cpu=$(cut -d' ' -f2 "$res/orig2" | median)
+echo "flat 64 x 64, default threads: $(cut -d' ' -f1 "$res/flat" | stats) s wall, peak $(cut -d' ' -f3 "$res/flat" | sort -g | tail -1) KB"
+echo "zlib alone, default level, one core: $(stats < "$res/floor") s"
+awk -v a="$flat_wall" -v b="$floor_wall" 'BEGIN { printf "  flat ratio (map / zlib alone): %.2f   goal <= 0.6\n", a / b }'
+echo "Original 64 x 64, one thread:  $(cut -d' ' -f1 "$res/orig1" | stats) s wall, $(cut -d' ' -f2 "$res/orig1" | stats) s CPU, peak $(cut -d' ' -f3 "$res/orig1" | sort -g | tail -1) KB"
+echo "Original 64 x 64, two threads: $(cut -d' ' -f1 "$res/orig2" | stats) s wall, $(cut -d' ' -f2 "$res/orig2" | stats) s CPU, peak $(cut -d' ' -f3 "$res/orig2" | sort -g | tail -1) KB"
+awk -v a="$o2_wall" -v b="$o1_wall" -v c="$o2_cpu" -v d="$o1_cpu" 'BEGIN {
+  printf "  Original ratio (two threads / one, wall): %.2f   goal <= 0.55\n", a / b
+  printf "  Original CPU (two threads / one): %.2f   goal <= 1.1\n", c / d }'
+
+if [ "$big" = 1 ]; then
+  echo "1024 x 1024 on two threads, stopped after $big_seconds s: peak resident size (goal <= 250 MB)"
+  for type in flat original desert planetoids biospheres tunnels; do
+    /usr/bin/time -f '%M' -o "$res/time" timeout -s INT "$big_seconds" \
+      "$cli" generate "$work" --name "big-$type" --type "$type" --size 1024 --seed 42 --threads 2 --overwrite -q \
+      > /dev/null 2>&1 || true
+    printf '  %-10s %d MB\n' "$type" $(($(tail -1 "$res/time") / 1024))
+  done
+fi
