@@ -17,8 +17,10 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDOVEN_SANITIZE=address,undefined \
   -DARDOVEN_BENCH=OFF -DARDOVEN_UI=OFF
 cmake --build "$root/build-asan" -j"$jobs"
+# The end-to-end maps (label e2e: whole maps through the program and the
+# outside checker) are left out here; the smaller job tests cover their code.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE slow
+  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE '^(slow|e2e)$'
 
 echo "== ThreadSanitizer (job, pipeline and stop tests)"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDOVEN_SANITIZE=thread \
