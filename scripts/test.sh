@@ -22,12 +22,12 @@ cmake --build "$root/build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -LE '^(slow|e2e)$'
 
-echo "== ThreadSanitizer (job, pipeline and stop tests)"
+echo "== ThreadSanitizer (job, pipeline and stop tests, the Original Map's shared cave walks)"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDOVEN_SANITIZE=thread \
   -DARDOVEN_BENCH=OFF -DARDOVEN_UI=OFF
-cmake --build "$root/build-tsan" -j"$jobs" --target tests_core tests_worlds
+cmake --build "$root/build-tsan" -j"$jobs" --target tests_core tests_worlds tests_original
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" \
-  -R 'Job|Pipeline|ThreadPool|Stop'
+  -R 'Job|Pipeline|ThreadPool|Stop|SharedWalks|SameFilesWithThreads'
 
 if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   echo "== fuzzing the settings loader (bounded)"
