@@ -56,6 +56,70 @@ bool close(const Sampled& t, std::int64_t w, const Sampled& s, std::int64_t u, i
 
 SampleAxis axis_of(const TunnelSegment& s) { return main_axis(s); }
 
+// What the distance of the two whole segments (as lines between their end
+// points) tells about their samples: every sample lies on its segment, so
+// segments at least `threshold` apart have no close samples; every point of
+// a segment lies within half a sample step of a sample, so segments closer
+// than `threshold` less both half steps have close samples.
+enum class Verdict { Far, Close, Unsure };
+
+Verdict segment_distance_verdict(const Sampled& t, const Sampled& s, int threshold) {
+  // Closest points of the segments p(u) = P + u d1 and q(v) = Q + v d2
+  // (u, v in 0..1). The products are exact; only the parameters are rounded,
+  // and near the minimum the squared distance barely changes with them.
+  Wide a = 0, b = 0, c = 0, e = 0, f = 0;
+  for (int k = 0; k < 3; ++k) {
+    const Wide r = t.start[k] - s.start[k];
+    a += Wide{t.delta[k]} * t.delta[k];
+    b += Wide{t.delta[k]} * s.delta[k];
+    c += Wide{t.delta[k]} * r;
+    e += Wide{s.delta[k]} * s.delta[k];
+    f += Wide{s.delta[k]} * r;
+  }
+  const Wide denom = a * e - b * b;
+  const long double la = static_cast<long double>(a), lb = static_cast<long double>(b);
+  const long double lc = static_cast<long double>(c), le = static_cast<long double>(e);
+  const long double lf = static_cast<long double>(f);
+  long double u =
+      denom != 0 ? std::clamp(static_cast<long double>(b * f - c * e) / static_cast<long double>(denom), 0.0L, 1.0L)
+                 : 0.0L;
+  long double v = (lb * u + lf) / le;
+  if (v < 0) {
+    v = 0;
+    u = std::clamp(-lc / la, 0.0L, 1.0L);
+  } else if (v > 1) {
+    v = 1;
+    u = std::clamp((lb - lc) / la, 0.0L, 1.0L);
+  }
+  long double d2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    const long double d = static_cast<long double>(t.start[k] - s.start[k]) + u * t.delta[k] - v * s.delta[k];
+    d2 += d * d;
+  }
+  const long double d = std::sqrt(d2);
+  constexpr long double kMargin = 0.05L;  // far above the rounding of the above
+  if (d >= threshold + kMargin) return Verdict::Far;
+  auto half_step = [](const Sampled& x) {
+    const long double len2 =
+        static_cast<long double>(x.delta[0] * x.delta[0] + x.delta[1] * x.delta[1] + x.delta[2] * x.delta[2]);
+    return std::sqrt(len2) / std::fabs(static_cast<long double>(x.den())) / 2;
+  };
+  if (d + half_step(t) + half_step(s) < threshold - kMargin) return Verdict::Close;
+  return Verdict::Unsure;
+}
+
+// Whether the boxes of the two segments, widened by `threshold`, meet.
+bool boxes_meet(const Sampled& t, const Sampled& s, int threshold) {
+  for (int k = 0; k < 3; ++k) {
+    const std::int64_t t_lo = std::min(t.start[k], t.start[k] + t.delta[k]);
+    const std::int64_t t_hi = std::max(t.start[k], t.start[k] + t.delta[k]);
+    const std::int64_t s_lo = std::min(s.start[k], s.start[k] + s.delta[k]);
+    const std::int64_t s_hi = std::max(s.start[k], s.start[k] + s.delta[k]);
+    if (t_lo >= s_hi + threshold || s_lo >= t_hi + threshold) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SampleAxis main_axis(const TunnelSegment& s) {
@@ -76,6 +140,15 @@ bool samples_closer_than_all_pairs(const TunnelSegment& t, SampleAxis t_axis, co
 bool samples_closer_than(const TunnelSegment& t, SampleAxis t_axis, const TunnelSegment& s, int threshold) {
   const Sampled a(t, t_axis);
   const Sampled b(s, axis_of(s));
+  if (!boxes_meet(a, b, threshold)) return false;
+  switch (segment_distance_verdict(a, b, threshold)) {
+    case Verdict::Far:
+      return false;
+    case Verdict::Close:
+      return true;
+    case Verdict::Unsure:
+      break;
+  }
   // Only samples of t inside s's box widened by the threshold (and a block
   // for rounding) can be close: narrow t's sample range axis by axis.
   long double lo = static_cast<long double>(a.w_min);
