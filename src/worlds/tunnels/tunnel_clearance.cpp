@@ -384,4 +384,26 @@ bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::sp
       [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; }, hints);
 }
 
+bool first_segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded) {
+  if (list.size() <= 2) return false;
+  const TunnelSegment& t = list[static_cast<std::size_t>(index)];
+  for (int id = 0; id < static_cast<int>(list.size()); ++id) {
+    if (id == index || is_excluded(excluded, id)) continue;
+    const TunnelSegment& s = list[static_cast<std::size_t>(id)];
+    if (samples_closer_than_all_pairs(t, SampleAxis::X, s, t.radius_h + s.radius_h + 5)) return true;
+  }
+  return false;
+}
+
+bool segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded) {
+  if (list.size() <= 2) return false;
+  const TunnelSegment& t = list[static_cast<std::size_t>(index)];
+  for (int id = 0; id < static_cast<int>(list.size()); ++id) {
+    if (id == index || is_excluded(excluded, id)) continue;
+    const TunnelSegment& s = list[static_cast<std::size_t>(id)];
+    if (samples_closer_than_all_pairs(t, main_axis(t), s, t.max_radius() + s.max_radius() + 15)) return true;
+  }
+  return false;
+}
+
 }  // namespace ardoven

@@ -84,4 +84,10 @@ bool first_segment_collides(const std::vector<TunnelSegment>& list, int index, s
 bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded,
                       SegmentGrid* grid, ClearanceHints* hints = nullptr);
 
+// The same two tests done literally: every sample point of the tested
+// segment against every sample point of every other segment of the list.
+// Slow; kept to check the fast answers.
+bool first_segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded);
+bool segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded);
+
 }  // namespace ardoven
