@@ -63,26 +63,56 @@ SampleAxis axis_of(const TunnelSegment& s) { return main_axis(s); }
 // than `threshold` less both half steps have close samples.
 enum class Verdict { Far, Close, Unsure };
 
+// The dot products of the closest-point solution, exact in `Int`.
+template <typename Int>
+struct ClosestTerms {
+  Int a = 0, b = 0, c = 0, e = 0, f = 0;
+  ClosestTerms(const Sampled& t, const Sampled& s) {
+    for (int k = 0; k < 3; ++k) {
+      const Int r = t.start[k] - s.start[k];
+      a += Int{t.delta[k]} * t.delta[k];
+      b += Int{t.delta[k]} * s.delta[k];
+      c += Int{t.delta[k]} * r;
+      e += Int{s.delta[k]} * s.delta[k];
+      f += Int{s.delta[k]} * r;
+    }
+  }
+  // The parameter u of the unclamped solution (0 for parallel segments).
+  long double u() const {
+    const Int denom = a * e - b * b;
+    if (denom == 0) return 0.0L;
+    return static_cast<long double>(b * f - c * e) / static_cast<long double>(denom);
+  }
+};
+
+// Whether every difference of coordinates stays below 2^14, so that the
+// closest-point products fit 64 bits (on every map; 128 bits otherwise).
+bool small_coordinates(const Sampled& t, const Sampled& s) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 14;
+  for (int k = 0; k < 3; ++k) {
+    if (std::llabs(t.delta[k]) >= kLimit || std::llabs(s.delta[k]) >= kLimit ||
+        std::llabs(t.start[k] - s.start[k]) >= kLimit) {
+      return false;
+    }
+  }
+  return true;
+}
+
 Verdict segment_distance_verdict(const Sampled& t, const Sampled& s, int threshold) {
   // Closest points of the segments p(u) = P + u d1 and q(v) = Q + v d2
   // (u, v in 0..1). The products are exact; only the parameters are rounded,
   // and near the minimum the squared distance barely changes with them.
-  Wide a = 0, b = 0, c = 0, e = 0, f = 0;
-  for (int k = 0; k < 3; ++k) {
-    const Wide r = t.start[k] - s.start[k];
-    a += Wide{t.delta[k]} * t.delta[k];
-    b += Wide{t.delta[k]} * s.delta[k];
-    c += Wide{t.delta[k]} * r;
-    e += Wide{s.delta[k]} * s.delta[k];
-    f += Wide{s.delta[k]} * r;
+  long double la, lb, lc, le, lf, unclamped;
+  if (small_coordinates(t, s)) {
+    const ClosestTerms<std::int64_t> k(t, s);
+    la = static_cast<long double>(k.a), lb = static_cast<long double>(k.b), lc = static_cast<long double>(k.c);
+    le = static_cast<long double>(k.e), lf = static_cast<long double>(k.f), unclamped = k.u();
+  } else {
+    const ClosestTerms<Wide> k(t, s);
+    la = static_cast<long double>(k.a), lb = static_cast<long double>(k.b), lc = static_cast<long double>(k.c);
+    le = static_cast<long double>(k.e), lf = static_cast<long double>(k.f), unclamped = k.u();
   }
-  const Wide denom = a * e - b * b;
-  const long double la = static_cast<long double>(a), lb = static_cast<long double>(b);
-  const long double lc = static_cast<long double>(c), le = static_cast<long double>(e);
-  const long double lf = static_cast<long double>(f);
-  long double u =
-      denom != 0 ? std::clamp(static_cast<long double>(b * f - c * e) / static_cast<long double>(denom), 0.0L, 1.0L)
-                 : 0.0L;
+  long double u = std::clamp(unclamped, 0.0L, 1.0L);
   long double v = (lb * u + lf) / le;
   if (v < 0) {
     v = 0;
@@ -313,6 +343,22 @@ bool SegmentGrid::visit_near(const TunnelSegment& t, SampleAxis t_axis, int reac
 
 namespace {
 
+struct SegmentBox {
+  std::int32_t lo[3], hi[3];
+  explicit SegmentBox(const TunnelSegment& s)
+      : lo{std::min(s.start_x, s.end_x), std::min(s.start_y, s.end_y), std::min(s.start_z, s.end_z)},
+        hi{std::max(s.start_x, s.end_x), std::max(s.start_y, s.end_y), std::max(s.start_z, s.end_z)} {}
+  bool near(const SegmentBox& o, int threshold) const {
+    for (int k = 0; k < 3; ++k) {
+      if (std::int64_t{lo[k]} >= std::int64_t{o.hi[k]} + threshold ||
+          std::int64_t{o.lo[k]} >= std::int64_t{hi[k]} + threshold) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
 bool is_excluded(std::span<const int> excluded, int id) {
   return std::find(excluded.begin(), excluded.end(), id) != excluded.end();
 }
@@ -322,10 +368,15 @@ bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const
               SampleAxis t_axis, int reach_extra, Threshold threshold, ClearanceHints* hints) {
   if (list.size() <= 2) return false;
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
+  const SegmentBox t_box(t);
   auto test = [&](int id) {
     if (id == index || is_excluded(excluded, id)) return false;
     const TunnelSegment& s = list[static_cast<std::size_t>(id)];
-    return samples_closer_than(t, t_axis, s, threshold(s));
+    const int limit = threshold(s);
+    // Samples lie in their segment's box: boxes that far apart on an axis
+    // hold no close pair (the same test as inside, without its set-up).
+    if (!t_box.near(SegmentBox(s), limit)) return false;
+    return samples_closer_than(t, t_axis, s, limit);
   };
   if (grid == nullptr) {
     for (int id = 0; id < static_cast<int>(list.size()); ++id) {
