@@ -321,19 +321,23 @@ bool SegmentGrid::visit_near(const TunnelSegment& t, SampleAxis t_axis, int reac
   // (cells are clamped the same way on both sides, which never widens a gap).
   const int span = (reach + kCell - 1) / kCell;
   const Sampled a(t, t_axis);
-  int last_i = -1, last_j = -1;
-  for (std::int64_t w = a.w_min; w <= a.w_max; ++w) {
-    const int ci = cell_x(a.floor_coord(0, w));
-    const int cj = cell_z(a.floor_coord(2, w));
-    if (ci == last_i && cj == last_j) continue;
-    last_i = ci;
-    last_j = cj;
-    for (int i = std::max(0, ci - span); i <= std::min(cells_x_ - 1, ci + span); ++i) {
-      for (int j = std::max(0, cj - span); j <= std::min(cells_z_ - 1, cj + span); ++j) {
-        for (int id : cell(i, j)) {
-          if (stamp_[static_cast<std::size_t>(id)] == generation_) continue;
-          stamp_[static_cast<std::size_t>(id)] = generation_;
-          if (visit(id)) return true;
+  // The segments in the cells of t's own samples first (where a collision
+  // is likeliest), then those of the cells around them.
+  for (int s : {0, span}) {
+    int last_i = -1, last_j = -1;
+    for (std::int64_t w = a.w_min; w <= a.w_max; ++w) {
+      const int ci = cell_x(a.floor_coord(0, w));
+      const int cj = cell_z(a.floor_coord(2, w));
+      if (ci == last_i && cj == last_j) continue;
+      last_i = ci;
+      last_j = cj;
+      for (int i = std::max(0, ci - s); i <= std::min(cells_x_ - 1, ci + s); ++i) {
+        for (int j = std::max(0, cj - s); j <= std::min(cells_z_ - 1, cj + s); ++j) {
+          for (int id : cell(i, j)) {
+            if (stamp_[static_cast<std::size_t>(id)] == generation_) continue;
+            stamp_[static_cast<std::size_t>(id)] = generation_;
+            if (visit(id)) return true;
+          }
         }
       }
     }

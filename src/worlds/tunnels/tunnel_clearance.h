@@ -55,7 +55,7 @@ class SegmentGrid {
   int cell_z(std::int64_t z) const;
   std::vector<int>& cell(int i, int j) { return cells_[static_cast<std::size_t>(i * cells_z_ + j)]; }
 
-  static constexpr int kCell = 128;
+  static constexpr int kCell = 64;
   static constexpr std::size_t kRecent = 6;
   std::vector<int> recent_;
   int origin_x_, origin_z_, cells_x_, cells_z_;
