@@ -369,7 +369,7 @@ bool is_excluded(std::span<const int> excluded, int id) {
 
 template <typename Threshold>
 bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded, SegmentGrid* grid,
-              SampleAxis t_axis, int reach_extra, Threshold threshold, ClearanceHints* hints) {
+              SampleAxis t_axis, int reach_extra, Threshold threshold, ClearanceHints* hints, bool recent) {
   if (list.size() <= 2) return false;
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
   const SegmentBox t_box(t);
@@ -401,11 +401,15 @@ bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const
       }
     }
   }
-  for (int id : grid->recent_witnesses()) {
-    if (test(id)) {
-      grid->note_witness(id);
-      if (hints != nullptr) hints->witness = id;
-      return true;
+  // A chain's first segment lies anywhere on the map: the segments that
+  // blocked the latest tries from one end point tell nothing about it.
+  if (recent) {
+    for (int id : grid->recent_witnesses()) {
+      if (test(id)) {
+        grid->note_witness(id);
+        if (hints != nullptr) hints->witness = id;
+        return true;
+      }
     }
   }
   int witness = -1;
@@ -414,7 +418,7 @@ bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const
     witness = id;
     return true;
   });
-  if (hit) grid->note_witness(witness);
+  if (hit && recent) grid->note_witness(witness);
   if (hit && hints != nullptr) hints->witness = witness;
   return hit;
 }
@@ -427,7 +431,7 @@ bool first_segment_collides(const std::vector<TunnelSegment>& list, int index, s
   const int reach = grid ? t.radius_h + grid->largest_radius_h() + 5 : 0;
   return collides(
       list, index, excluded, grid, SampleAxis::X, reach,
-      [&](const TunnelSegment& s) { return t.radius_h + s.radius_h + 5; }, nullptr);
+      [&](const TunnelSegment& s) { return t.radius_h + s.radius_h + 5; }, nullptr, false);
 }
 
 bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded,
@@ -436,7 +440,7 @@ bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::sp
   const int reach = grid ? t.max_radius() + grid->largest_max_radius() + 15 : 0;
   return collides(
       list, index, excluded, grid, main_axis(t), reach,
-      [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; }, hints);
+      [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; }, hints, true);
 }
 
 bool first_segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded) {
