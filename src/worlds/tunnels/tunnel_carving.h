@@ -28,6 +28,9 @@ class LightList {
   void add(int x, int y, int z, std::uint8_t block);
   bool contains(int x, int y, int z) const;
   const std::vector<BlockSpot>& entries() const { return entries_; }
+  // Forgets the entries (the job keeps them elsewhere), not the positions
+  // of the latest chunk's lights.
+  void clear_entries() { entries_.clear(); }
 
  private:
   static std::uint64_t key(int x, int y, int z);
