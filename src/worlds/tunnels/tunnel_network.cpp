@@ -418,8 +418,7 @@ void make_joints(std::vector<TunnelSegment>& segments, std::vector<Ellipsoid>& j
   }
 }
 
-TunnelPlan plan_tunnel_network(JobContext& ctx, const TunnelsSettings& s, const PlanExtent& extent,
-                               PlanMethod method) {
+TunnelPlan plan_tunnel_network(JobContext& ctx, const TunnelsSettings& s, const PlanExtent& extent, PlanMethod method) {
   return Planner(ctx, s, extent, method).run();
 }
 

@@ -48,8 +48,8 @@ void make_joints(std::vector<TunnelSegment>& segments, std::vector<Ellipsoid>& j
 
 // How the clearance tests are answered. Both give the same plan, draws and
 // messages; the plain way compares every pair of sample points of every two
-// segments, and is far too slow
-// for anything but small maps (it is kept to check the fast way).
+// segments and is far too slow for anything but small maps (it is kept to
+// check the fast way).
 enum class PlanMethod { Fast, Plain };
 
 // Steps 1 to 7, posting the planning messages. Throws JobStopped.

@@ -1,9 +1,9 @@
 #include "worlds/tunnels/tunnels.h"
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 

@@ -320,7 +320,6 @@ TEST(NetworkPlan, ConnectionsJoinChainEndsAndAreLinkedThere) {
   EXPECT_GT(connections, 0);
 }
 
-
 // The fast plan (grid of segments, distance verdicts, hints) against the
 // literal one (every pair of sample points of every two segments): the same
 // segments, chains, joints and messages, draw for draw.
