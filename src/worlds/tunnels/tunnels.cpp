@@ -147,6 +147,7 @@ class TunnelsWorker final : public WorldWorker {
     release_chunks(segment_chunks_, last_cx, drop);
     release_chunks(joint_chunks_, last_cx, drop);
     release_chunks(light_store_, last_cx, drop);
+    plant_chunks_.release(last_cx, [](int) {});
     seed_spots_.release(last_cx, [&](int id) {
       if (static_cast<std::size_t>(id) < ore_records_.size()) {
         std::vector<ClusterWrite>().swap(ore_records_[static_cast<std::size_t>(id)].cells);
