@@ -55,6 +55,8 @@ void BM_TunnelsPlan(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TunnelsPlan)->ArgsProduct({{64, 256}, {1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+// How the chains alone scale beyond (about 20 s).
+BENCHMARK(BM_TunnelsPlan)->Args({512, 1, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace ardoven

@@ -16,12 +16,21 @@ std::uint64_t LightList::key(int x, int y, int z) {
          static_cast<std::uint64_t>(y & 255);
 }
 
+std::uint64_t LightList::chunk_of(int x, int z) { return key(floor_div(x, 16), 0, floor_div(z, 16)); }
+
 void LightList::add(int x, int y, int z, std::uint8_t block) {
   entries_.push_back({x, y, z, block});
-  positions_.insert(key(x, y, z));
+  const std::uint64_t chunk = chunk_of(x, z);
+  if (chunk != latest_chunk_) {
+    latest_chunk_ = chunk;
+    latest_positions_.clear();
+  }
+  latest_positions_.insert(key(x, y, z));
 }
 
-bool LightList::contains(int x, int y, int z) const { return positions_.contains(key(x, y, z)); }
+bool LightList::contains(int x, int y, int z) const {
+  return chunk_of(x, z) == latest_chunk_ && latest_positions_.contains(key(x, y, z));
+}
 
 std::int64_t nearest_sqrt(std::int64_t num, std::int64_t den) {
   std::int64_t k = std::llround(std::sqrt(static_cast<double>(num) / static_cast<double>(den)));

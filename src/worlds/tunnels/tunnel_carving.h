@@ -17,18 +17,27 @@
 
 namespace ardoven {
 
-// The job's light entries, with a set of their positions for the
-// "already listed" test of wall points.
+// The job's light entries, and the "already listed" test of wall points.
+//
+// A chunk's lights all come from its first generation, one chunk after the
+// other, so a point can only match an entry of the chunk whose lights were
+// added last: only their positions are held for the test (a set of every
+// light of a large map would cost far more than the entries themselves).
 class LightList {
  public:
   void add(int x, int y, int z, std::uint8_t block);
   bool contains(int x, int y, int z) const;
   const std::vector<BlockSpot>& entries() const { return entries_; }
+  // Forgets the entries (the job keeps them elsewhere), not the positions
+  // of the latest chunk's lights.
+  void clear_entries() { entries_.clear(); }
 
  private:
   static std::uint64_t key(int x, int y, int z);
+  static std::uint64_t chunk_of(int x, int z);
   std::vector<BlockSpot> entries_;
-  std::unordered_set<std::uint64_t> positions_;
+  std::uint64_t latest_chunk_ = ~std::uint64_t{0};
+  std::unordered_set<std::uint64_t> latest_positions_;  // of the latest chunk's lights
 };
 
 struct CarveOptions {

@@ -56,6 +56,100 @@ bool close(const Sampled& t, std::int64_t w, const Sampled& s, std::int64_t u, i
 
 SampleAxis axis_of(const TunnelSegment& s) { return main_axis(s); }
 
+// What the distance of the two whole segments (as lines between their end
+// points) tells about their samples: every sample lies on its segment, so
+// segments at least `threshold` apart have no close samples; every point of
+// a segment lies within half a sample step of a sample, so segments closer
+// than `threshold` less both half steps have close samples.
+enum class Verdict { Far, Close, Unsure };
+
+// The dot products of the closest-point solution, exact in `Int`.
+template <typename Int>
+struct ClosestTerms {
+  Int a = 0, b = 0, c = 0, e = 0, f = 0;
+  ClosestTerms(const Sampled& t, const Sampled& s) {
+    for (int k = 0; k < 3; ++k) {
+      const Int r = t.start[k] - s.start[k];
+      a += Int{t.delta[k]} * t.delta[k];
+      b += Int{t.delta[k]} * s.delta[k];
+      c += Int{t.delta[k]} * r;
+      e += Int{s.delta[k]} * s.delta[k];
+      f += Int{s.delta[k]} * r;
+    }
+  }
+  // The parameter u of the unclamped solution (0 for parallel segments).
+  long double u() const {
+    const Int denom = a * e - b * b;
+    if (denom == 0) return 0.0L;
+    return static_cast<long double>(b * f - c * e) / static_cast<long double>(denom);
+  }
+};
+
+// Whether every difference of coordinates stays below 2^14, so that the
+// closest-point products fit 64 bits (on every map; 128 bits otherwise).
+bool small_coordinates(const Sampled& t, const Sampled& s) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 14;
+  for (int k = 0; k < 3; ++k) {
+    if (std::llabs(t.delta[k]) >= kLimit || std::llabs(s.delta[k]) >= kLimit ||
+        std::llabs(t.start[k] - s.start[k]) >= kLimit) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Verdict segment_distance_verdict(const Sampled& t, const Sampled& s, int threshold) {
+  // Closest points of the segments p(u) = P + u d1 and q(v) = Q + v d2
+  // (u, v in 0..1). The products are exact; only the parameters are rounded,
+  // and near the minimum the squared distance barely changes with them.
+  long double la, lb, lc, le, lf, unclamped;
+  if (small_coordinates(t, s)) {
+    const ClosestTerms<std::int64_t> k(t, s);
+    la = static_cast<long double>(k.a), lb = static_cast<long double>(k.b), lc = static_cast<long double>(k.c);
+    le = static_cast<long double>(k.e), lf = static_cast<long double>(k.f), unclamped = k.u();
+  } else {
+    const ClosestTerms<Wide> k(t, s);
+    la = static_cast<long double>(k.a), lb = static_cast<long double>(k.b), lc = static_cast<long double>(k.c);
+    le = static_cast<long double>(k.e), lf = static_cast<long double>(k.f), unclamped = k.u();
+  }
+  long double u = std::clamp(unclamped, 0.0L, 1.0L);
+  long double v = (lb * u + lf) / le;
+  if (v < 0) {
+    v = 0;
+    u = std::clamp(-lc / la, 0.0L, 1.0L);
+  } else if (v > 1) {
+    v = 1;
+    u = std::clamp((lb - lc) / la, 0.0L, 1.0L);
+  }
+  long double d2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    const long double d = static_cast<long double>(t.start[k] - s.start[k]) + u * t.delta[k] - v * s.delta[k];
+    d2 += d * d;
+  }
+  const long double d = std::sqrt(d2);
+  constexpr long double kMargin = 0.05L;  // far above the rounding of the above
+  if (d >= threshold + kMargin) return Verdict::Far;
+  auto half_step = [](const Sampled& x) {
+    const long double len2 =
+        static_cast<long double>(x.delta[0] * x.delta[0] + x.delta[1] * x.delta[1] + x.delta[2] * x.delta[2]);
+    return std::sqrt(len2) / std::fabs(static_cast<long double>(x.den())) / 2;
+  };
+  if (d + half_step(t) + half_step(s) < threshold - kMargin) return Verdict::Close;
+  return Verdict::Unsure;
+}
+
+// Whether the boxes of the two segments, widened by `threshold`, meet.
+bool boxes_meet(const Sampled& t, const Sampled& s, int threshold) {
+  for (int k = 0; k < 3; ++k) {
+    const std::int64_t t_lo = std::min(t.start[k], t.start[k] + t.delta[k]);
+    const std::int64_t t_hi = std::max(t.start[k], t.start[k] + t.delta[k]);
+    const std::int64_t s_lo = std::min(s.start[k], s.start[k] + s.delta[k]);
+    const std::int64_t s_hi = std::max(s.start[k], s.start[k] + s.delta[k]);
+    if (t_lo >= s_hi + threshold || s_lo >= t_hi + threshold) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SampleAxis main_axis(const TunnelSegment& s) {
@@ -76,6 +170,15 @@ bool samples_closer_than_all_pairs(const TunnelSegment& t, SampleAxis t_axis, co
 bool samples_closer_than(const TunnelSegment& t, SampleAxis t_axis, const TunnelSegment& s, int threshold) {
   const Sampled a(t, t_axis);
   const Sampled b(s, axis_of(s));
+  if (!boxes_meet(a, b, threshold)) return false;
+  switch (segment_distance_verdict(a, b, threshold)) {
+    case Verdict::Far:
+      return false;
+    case Verdict::Close:
+      return true;
+    case Verdict::Unsure:
+      break;
+  }
   // Only samples of t inside s's box widened by the threshold (and a block
   // for rounding) can be close: narrow t's sample range axis by axis.
   long double lo = static_cast<long double>(a.w_min);
@@ -218,19 +321,23 @@ bool SegmentGrid::visit_near(const TunnelSegment& t, SampleAxis t_axis, int reac
   // (cells are clamped the same way on both sides, which never widens a gap).
   const int span = (reach + kCell - 1) / kCell;
   const Sampled a(t, t_axis);
-  int last_i = -1, last_j = -1;
-  for (std::int64_t w = a.w_min; w <= a.w_max; ++w) {
-    const int ci = cell_x(a.floor_coord(0, w));
-    const int cj = cell_z(a.floor_coord(2, w));
-    if (ci == last_i && cj == last_j) continue;
-    last_i = ci;
-    last_j = cj;
-    for (int i = std::max(0, ci - span); i <= std::min(cells_x_ - 1, ci + span); ++i) {
-      for (int j = std::max(0, cj - span); j <= std::min(cells_z_ - 1, cj + span); ++j) {
-        for (int id : cell(i, j)) {
-          if (stamp_[static_cast<std::size_t>(id)] == generation_) continue;
-          stamp_[static_cast<std::size_t>(id)] = generation_;
-          if (visit(id)) return true;
+  // The segments in the cells of t's own samples first (where a collision
+  // is likeliest), then those of the cells around them.
+  for (int s : {0, span}) {
+    int last_i = -1, last_j = -1;
+    for (std::int64_t w = a.w_min; w <= a.w_max; ++w) {
+      const int ci = cell_x(a.floor_coord(0, w));
+      const int cj = cell_z(a.floor_coord(2, w));
+      if (ci == last_i && cj == last_j) continue;
+      last_i = ci;
+      last_j = cj;
+      for (int i = std::max(0, ci - s); i <= std::min(cells_x_ - 1, ci + s); ++i) {
+        for (int j = std::max(0, cj - s); j <= std::min(cells_z_ - 1, cj + s); ++j) {
+          for (int id : cell(i, j)) {
+            if (stamp_[static_cast<std::size_t>(id)] == generation_) continue;
+            stamp_[static_cast<std::size_t>(id)] = generation_;
+            if (visit(id)) return true;
+          }
         }
       }
     }
@@ -240,19 +347,40 @@ bool SegmentGrid::visit_near(const TunnelSegment& t, SampleAxis t_axis, int reac
 
 namespace {
 
+struct SegmentBox {
+  std::int32_t lo[3], hi[3];
+  explicit SegmentBox(const TunnelSegment& s)
+      : lo{std::min(s.start_x, s.end_x), std::min(s.start_y, s.end_y), std::min(s.start_z, s.end_z)},
+        hi{std::max(s.start_x, s.end_x), std::max(s.start_y, s.end_y), std::max(s.start_z, s.end_z)} {}
+  bool near(const SegmentBox& o, int threshold) const {
+    for (int k = 0; k < 3; ++k) {
+      if (std::int64_t{lo[k]} >= std::int64_t{o.hi[k]} + threshold ||
+          std::int64_t{o.lo[k]} >= std::int64_t{hi[k]} + threshold) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
 bool is_excluded(std::span<const int> excluded, int id) {
   return std::find(excluded.begin(), excluded.end(), id) != excluded.end();
 }
 
 template <typename Threshold>
 bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded, SegmentGrid* grid,
-              SampleAxis t_axis, int reach_extra, Threshold threshold, ClearanceHints* hints) {
+              SampleAxis t_axis, int reach_extra, Threshold threshold, ClearanceHints* hints, bool recent) {
   if (list.size() <= 2) return false;
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
+  const SegmentBox t_box(t);
   auto test = [&](int id) {
     if (id == index || is_excluded(excluded, id)) return false;
     const TunnelSegment& s = list[static_cast<std::size_t>(id)];
-    return samples_closer_than(t, t_axis, s, threshold(s));
+    const int limit = threshold(s);
+    // Samples lie in their segment's box: boxes that far apart on an axis
+    // hold no close pair (the same test as inside, without its set-up).
+    if (!t_box.near(SegmentBox(s), limit)) return false;
+    return samples_closer_than(t, t_axis, s, limit);
   };
   if (grid == nullptr) {
     for (int id = 0; id < static_cast<int>(list.size()); ++id) {
@@ -273,11 +401,15 @@ bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const
       }
     }
   }
-  for (int id : grid->recent_witnesses()) {
-    if (test(id)) {
-      grid->note_witness(id);
-      if (hints != nullptr) hints->witness = id;
-      return true;
+  // A chain's first segment lies anywhere on the map: the segments that
+  // blocked the latest tries from one end point tell nothing about it.
+  if (recent) {
+    for (int id : grid->recent_witnesses()) {
+      if (test(id)) {
+        grid->note_witness(id);
+        if (hints != nullptr) hints->witness = id;
+        return true;
+      }
     }
   }
   int witness = -1;
@@ -286,7 +418,7 @@ bool collides(const std::vector<TunnelSegment>& list, int index, std::span<const
     witness = id;
     return true;
   });
-  if (hit) grid->note_witness(witness);
+  if (hit && recent) grid->note_witness(witness);
   if (hit && hints != nullptr) hints->witness = witness;
   return hit;
 }
@@ -299,7 +431,7 @@ bool first_segment_collides(const std::vector<TunnelSegment>& list, int index, s
   const int reach = grid ? t.radius_h + grid->largest_radius_h() + 5 : 0;
   return collides(
       list, index, excluded, grid, SampleAxis::X, reach,
-      [&](const TunnelSegment& s) { return t.radius_h + s.radius_h + 5; }, nullptr);
+      [&](const TunnelSegment& s) { return t.radius_h + s.radius_h + 5; }, nullptr, false);
 }
 
 bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded,
@@ -308,7 +440,29 @@ bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::sp
   const int reach = grid ? t.max_radius() + grid->largest_max_radius() + 15 : 0;
   return collides(
       list, index, excluded, grid, main_axis(t), reach,
-      [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; }, hints);
+      [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; }, hints, true);
+}
+
+bool first_segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded) {
+  if (list.size() <= 2) return false;
+  const TunnelSegment& t = list[static_cast<std::size_t>(index)];
+  for (int id = 0; id < static_cast<int>(list.size()); ++id) {
+    if (id == index || is_excluded(excluded, id)) continue;
+    const TunnelSegment& s = list[static_cast<std::size_t>(id)];
+    if (samples_closer_than_all_pairs(t, SampleAxis::X, s, t.radius_h + s.radius_h + 5)) return true;
+  }
+  return false;
+}
+
+bool segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded) {
+  if (list.size() <= 2) return false;
+  const TunnelSegment& t = list[static_cast<std::size_t>(index)];
+  for (int id = 0; id < static_cast<int>(list.size()); ++id) {
+    if (id == index || is_excluded(excluded, id)) continue;
+    const TunnelSegment& s = list[static_cast<std::size_t>(id)];
+    if (samples_closer_than_all_pairs(t, main_axis(t), s, t.max_radius() + s.max_radius() + 15)) return true;
+  }
+  return false;
 }
 
 }  // namespace ardoven

@@ -55,7 +55,7 @@ class SegmentGrid {
   int cell_z(std::int64_t z) const;
   std::vector<int>& cell(int i, int j) { return cells_[static_cast<std::size_t>(i * cells_z_ + j)]; }
 
-  static constexpr int kCell = 128;
+  static constexpr int kCell = 64;
   static constexpr std::size_t kRecent = 6;
   std::vector<int> recent_;
   int origin_x_, origin_z_, cells_x_, cells_z_;
@@ -83,5 +83,11 @@ bool first_segment_collides(const std::vector<TunnelSegment>& list, int index, s
 // threshold max radius(t) + max radius(s) + 15.
 bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded,
                       SegmentGrid* grid, ClearanceHints* hints = nullptr);
+
+// The same two tests done literally: every sample point of the tested
+// segment against every sample point of every other segment of the list.
+// Slow; kept to check the fast answers.
+bool first_segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded);
+bool segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded);
 
 }  // namespace ardoven

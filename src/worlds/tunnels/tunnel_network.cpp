@@ -48,8 +48,8 @@ std::vector<int>& links_of(TunnelSegment& s, Side side) { return side == Side::S
 
 class Planner {
  public:
-  Planner(JobContext& ctx, const TunnelsSettings& s, const PlanExtent& e)
-      : ctx_(ctx), rng_(ctx.sysrand), s_(s), e_(e), grid_(e.k, e.f) {}
+  Planner(JobContext& ctx, const TunnelsSettings& s, const PlanExtent& e, PlanMethod method)
+      : ctx_(ctx), rng_(ctx.sysrand), s_(s), e_(e), plain_(method == PlanMethod::Plain), grid_(e.k, e.f) {}
 
   TunnelPlan run() {
     const std::int32_t n = tunnel_count(rng_, s_.tunnel_density, e_.chunks);
@@ -78,6 +78,10 @@ class Planner {
   int last() const { return static_cast<int>(plan_.segments.size()) - 1; }
 
   void accept(int id) { grid_.add(plan_.segments, id); }
+
+  bool first_collides(int id) {
+    return plain_ ? first_segment_collides_plain(segs(), id, {}) : first_segment_collides(segs(), id, {}, &grid_);
+  }
 
   void build_chains() {
     ctx_.post(kMsgTunnelCounterStart, 0, 0);
@@ -140,7 +144,7 @@ class Planner {
       nudge(t);
       // The cheap tests first; none of them draws.
       if (t.length_squared() < 70 * 70 || !slope_at_most_60(t)) continue;
-      if (!first_segment_collides(segs(), id, {}, &grid_)) return true;
+      if (!first_collides(id)) return true;
     }
     return false;
   }
@@ -167,7 +171,7 @@ class Planner {
       const std::int64_t l2 = t.length_squared();
       if (l2 < 70 * 70 || l2 > 600 * 600) continue;
       if (attempt % 1000 == 0) return false;
-      if (segment_collides(segs(), s, excluded, &grid_)) {
+      if (plain_ ? segment_collides_plain(segs(), s, excluded) : segment_collides(segs(), s, excluded, &grid_)) {
         ++attempt;
         continue;
       }
@@ -292,7 +296,9 @@ class Planner {
     // The segments that blocked joins from these end points before.
     const std::array<int, 2> ask = {witness_of(ea), witness_of(eb)};
     ClearanceHints hints{ask};
-    const bool blocked = segment_collides(segs(), c, std::span<const int>(excluded.data(), n), &grid_, &hints);
+    const std::span<const int> excl(excluded.data(), n);
+    const bool blocked =
+        plain_ ? segment_collides_plain(segs(), c, excl) : segment_collides(segs(), c, excl, &grid_, &hints);
     if (blocked) {
       endpoint_witness_[endpoint_key(ea)] = hints.witness;
       endpoint_witness_[endpoint_key(eb)] = hints.witness;
@@ -310,6 +316,7 @@ class Planner {
   SystemRandom& rng_;
   const TunnelsSettings& s_;
   PlanExtent e_;
+  bool plain_;  // answer the clearance tests literally (to check the fast answers)
   SegmentGrid grid_;
   TunnelPlan plan_;
   int w_ = 0;  // the tunnel counter of the 1338 messages
@@ -411,8 +418,8 @@ void make_joints(std::vector<TunnelSegment>& segments, std::vector<Ellipsoid>& j
   }
 }
 
-TunnelPlan plan_tunnel_network(JobContext& ctx, const TunnelsSettings& s, const PlanExtent& extent) {
-  return Planner(ctx, s, extent).run();
+TunnelPlan plan_tunnel_network(JobContext& ctx, const TunnelsSettings& s, const PlanExtent& extent, PlanMethod method) {
+  return Planner(ctx, s, extent, method).run();
 }
 
 }  // namespace ardoven

@@ -46,7 +46,14 @@ std::int32_t apply_low_water(std::vector<TunnelSegment>& segments);
 // Step 6: a joint at every end point, shared by the linked segments.
 void make_joints(std::vector<TunnelSegment>& segments, std::vector<Ellipsoid>& joints);
 
+// How the clearance tests are answered. Both give the same plan, draws and
+// messages; the plain way compares every pair of sample points of every two
+// segments and is far too slow for anything but small maps (it is kept to
+// check the fast way).
+enum class PlanMethod { Fast, Plain };
+
 // Steps 1 to 7, posting the planning messages. Throws JobStopped.
-TunnelPlan plan_tunnel_network(JobContext& ctx, const TunnelsSettings& s, const PlanExtent& extent);
+TunnelPlan plan_tunnel_network(JobContext& ctx, const TunnelsSettings& s, const PlanExtent& extent,
+                               PlanMethod method = PlanMethod::Fast);
 
 }  // namespace ardoven

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +62,21 @@ namespace {
 std::uint64_t chunk_key(int cx, int cz) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cz);
 }
+int chunk_x_of(std::uint64_t key) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32)); }
+
+// Removes the entries of chunks with x at most `last_cx`, calling
+// release(entry) for each.
+template <typename Map, typename Release>
+void release_chunks(Map& map, int last_cx, Release&& release) {
+  for (auto it = map.begin(); it != map.end();) {
+    if (chunk_x_of(it->first) <= last_cx) {
+      release(it->second);
+      it = map.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
 
 // Indices of list entries by the chunk they lie in, ascending per chunk.
 class ChunkSpots {
@@ -76,6 +92,14 @@ class ChunkSpots {
       }
     }
     std::sort(out.begin(), out.end());
+  }
+  // Forgets the chunks with x at most `last_cx`, calling release(id) for
+  // each of their entries.
+  template <typename Release>
+  void release(int last_cx, Release&& release) {
+    release_chunks(map_, last_cx, [&](const std::vector<int>& ids) {
+      for (int id : ids) release(id);
+    });
   }
 
  private:
@@ -104,7 +128,32 @@ class TunnelsWorker final : public WorldWorker {
     run_region_loop(ctx, *this, out, buffer);
   }
 
-  void begin_region(JobContext&, RegionBuffer&, int, int, const InMapWindow&) override { region_skyholes_.clear(); }
+  void begin_region(JobContext&, RegionBuffer&, int rx, int, const InMapWindow&) override {
+    region_skyholes_.clear();
+    if (rx != current_rx_) {
+      current_rx_ = rx;
+      release_passed_chunks(rx);
+    }
+  }
+
+  // Regions run with x outer: once region x rx begins, no later region
+  // generates, dresses or lights a chunk left of rx * 32 - 2 (a buffer
+  // reaches one chunk beyond its region, the lights two). What only such
+  // chunks need is released, so that a large map does not hold the
+  // per-chunk lists of the whole map.
+  void release_passed_chunks(int rx) {
+    const int last_cx = rx * kRegionChunks - 4;
+    auto drop = [](auto&) {};
+    release_chunks(segment_chunks_, last_cx, drop);
+    release_chunks(joint_chunks_, last_cx, drop);
+    release_chunks(light_store_, last_cx, drop);
+    plant_chunks_.release(last_cx, [](int) {});
+    seed_spots_.release(last_cx, [&](int id) {
+      if (static_cast<std::size_t>(id) < ore_records_.size()) {
+        std::vector<ClusterWrite>().swap(ore_records_[static_cast<std::size_t>(id)].cells);
+      }
+    });
+  }
 
   void generate_chunk(JobContext& ctx, RegionBuffer& buf, int rx, int rz, int i, int j, bool repeated) override {
     ctx.check_stop();
@@ -123,7 +172,6 @@ class TunnelsWorker final : public WorldWorker {
     CarveLists lists{&seeds_, &patches_, &region_skyholes_, &lights_};
     const std::size_t seeds_before = seeds_.size();
     const std::size_t patches_before = patches_.size();
-    const std::size_t lights_before = lights_.entries().size();
     if (auto it = segment_chunks_.find(chunk_key(cx, cz)); it != segment_chunks_.end()) {
       carve_segments(cx, cz, chunk.blocks, plan_.segments, it->second, o, lists, ctx.sysrand);
     }
@@ -135,10 +183,11 @@ class TunnelsWorker final : public WorldWorker {
       seed_spots_.add(floor_div(seeds_[k].x, 16), floor_div(seeds_[k].z, 16), static_cast<int>(k));
     }
     for (std::size_t k = patches_before; k < patches_.size(); ++k) unsized_.push_back(static_cast<int>(k));
-    for (std::size_t k = lights_before; k < lights_.entries().size(); ++k) {
-      const BlockSpot& l = lights_.entries()[k];
-      light_spots_.add(floor_div(l.x, 16), floor_div(l.z, 16), static_cast<int>(k));
+    // The new lights go to their chunks, numbered in list order.
+    for (const BlockSpot& l : lights_.entries()) {
+      light_store_[chunk_key(floor_div(l.x, 16), floor_div(l.z, 16))].push_back({light_count_++, l});
     }
+    lights_.clear_entries();
   }
 
   void before_lighting(JobContext& ctx, RegionBuffer& buf, int rx, int rz, const InMapWindow&) override {
@@ -150,8 +199,8 @@ class TunnelsWorker final : public WorldWorker {
     dress_region(ctx, buf, rx, rz);
     plant_spot_ids(rx, rz);
     for (int id : plant_ids_) plant(ctx, site, id);
-    light_spots_.gather(rx, rz, -2, 33, ids_);
-    place_lights(site, lights_.entries(), ids_);
+    gather_lights(rx, rz);
+    place_lights(site, region_lights_, ids_);
     dig_skyholes(site, skyhole_spots_);
   }
 
@@ -237,6 +286,26 @@ class TunnelsWorker final : public WorldWorker {
     }
   }
 
+  // The lights in chunks rx * 32 - 2 .. rx * 32 + 33 (and z) in list order,
+  // into region_lights_, with ids_ numbering them.
+  void gather_lights(int rx, int rz) {
+    gathered_.clear();
+    for (int cx = rx * kRegionChunks - 2; cx <= rx * kRegionChunks + 33; ++cx) {
+      for (int cz = rz * kRegionChunks - 2; cz <= rz * kRegionChunks + 33; ++cz) {
+        auto it = light_store_.find(chunk_key(cx, cz));
+        if (it != light_store_.end()) gathered_.insert(gathered_.end(), it->second.begin(), it->second.end());
+      }
+    }
+    std::sort(gathered_.begin(), gathered_.end(),
+              [](const StoredLight& a, const StoredLight& b) { return a.index < b.index; });
+    region_lights_.clear();
+    ids_.clear();
+    for (const StoredLight& l : gathered_) {
+      ids_.push_back(static_cast<int>(region_lights_.size()));
+      region_lights_.push_back(l.spot);
+    }
+  }
+
   void dress_region(JobContext& ctx, RegionBuffer& buf, int rx, int rz) {
     // The sized patches by buffer chunk, in list order.
     for (auto& v : patch_chunks_) v.clear();
@@ -317,8 +386,17 @@ class TunnelsWorker final : public WorldWorker {
   std::vector<Ellipsoid> patches_;
   std::vector<int> unsized_;
   std::vector<std::vector<int>> patch_chunks_ = std::vector<std::vector<int>>(kBufferChunks * kBufferChunks);
-  LightList lights_;
-  ChunkSpots light_spots_;
+  LightList lights_;  // the lights of the chunk being generated
+  // Every light of the job by chunk with its place in the job's list.
+  struct StoredLight {
+    std::int64_t index;
+    BlockSpot spot;
+  };
+  std::unordered_map<std::uint64_t, std::vector<StoredLight>> light_store_;
+  std::int64_t light_count_ = 0;
+  std::vector<StoredLight> gathered_;
+  std::vector<BlockSpot> region_lights_;
+  int current_rx_ = std::numeric_limits<int>::min();
   std::vector<SkyholeSpot> region_skyholes_;
   std::vector<SkyholeSpot> skyhole_spots_;
   std::vector<BlockSpot> plant_spots_;

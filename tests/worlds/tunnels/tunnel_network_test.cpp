@@ -320,5 +320,48 @@ TEST(NetworkPlan, ConnectionsJoinChainEndsAndAreLinkedThere) {
   EXPECT_GT(connections, 0);
 }
 
+// The fast plan (grid of segments, distance verdicts, hints) against the
+// literal one (every pair of sample points of every two segments): the same
+// segments, chains, joints and messages, draw for draw.
+TEST(NetworkPlan, FastPlanIsThePlainPlan) {
+  struct Case {
+    std::uint32_t seed;
+    std::int32_t half;
+    int density;
+    int separate, round, min_v, max_v;
+  };
+  const std::array<Case, 4> cases = {{{5, 160, 90, 0, 1, 10, 10},
+                                      {77, 160, 60, 0, 0, 5, 20},
+                                      {123456, 192, 40, 1, 0, 8, 30},
+                                      {2024, 128, 95, 0, 1, 10, 10}}};
+  for (const Case& c : cases) {
+    TunnelsSettings s;
+    s.tunnel_density = static_cast<std::uint8_t>(c.density);
+    s.separate_systems = static_cast<std::uint8_t>(c.separate);
+    s.round_tunnels = static_cast<std::uint8_t>(c.round);
+    s.min_radius_v = c.min_v;
+    s.max_radius_v = c.max_v;
+    const PlanExtent extent{c.half, c.half, std::int64_t{c.half / 8} * (c.half / 8)};
+    Harness fast(c.seed), plain(c.seed);
+    const TunnelPlan a = plan_tunnel_network(fast.ctx, s, extent, PlanMethod::Fast);
+    const TunnelPlan b = plan_tunnel_network(plain.ctx, s, extent, PlanMethod::Plain);
+    ASSERT_EQ(fast.sink.messages(), plain.sink.messages()) << c.seed;
+    ASSERT_EQ(a.segments.size(), b.segments.size()) << c.seed;
+    EXPECT_GE(a.segments.size(), 6u) << c.seed;
+    for (std::size_t i = 0; i < a.segments.size(); ++i) {
+      const TunnelSegment& x = a.segments[i];
+      const TunnelSegment& y = b.segments[i];
+      EXPECT_TRUE(x.start_x == y.start_x && x.start_y == y.start_y && x.start_z == y.start_z && x.end_x == y.end_x &&
+                  x.end_y == y.end_y && x.end_z == y.end_z && x.radius_h == y.radius_h && x.radius_v == y.radius_v &&
+                  x.start_links == y.start_links && x.end_links == y.end_links && x.low_water == y.low_water)
+          << c.seed << " segment " << i;
+    }
+    ASSERT_EQ(a.chains.size(), b.chains.size());
+    for (std::size_t i = 0; i < a.chains.size(); ++i) EXPECT_EQ(a.chains[i].segment_count, b.chains[i].segment_count);
+    EXPECT_EQ(a.joints.size(), b.joints.size());
+    // The draws that follow the plan are the same too.
+    EXPECT_EQ(fast.ctx.sysrand.random(1 << 30), plain.ctx.sysrand.random(1 << 30)) << c.seed;
+  }
+}
 }  // namespace
 }  // namespace ardoven
