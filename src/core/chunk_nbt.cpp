@@ -78,7 +78,8 @@ void copy_span(std::uint8_t* out, const Span& s) {
   std::memcpy(out + s.offset, chunk_template().bytes.data() + s.offset, s.size);
 }
 
-// `data_nibbles` is packed already, as the record holds it.
+// `data_nibbles` is packed already, as the record holds it; a null
+// `block_light` is all zero.
 void write_record(std::int32_t cx, std::int32_t cz, const std::uint8_t* blocks, const std::uint8_t* data_nibbles,
                   const std::uint8_t* sky_light, const std::uint8_t* block_light, const std::uint8_t* height_map,
                   const std::vector<Entity>& entities, const std::vector<TileEntity>& tile_entities, bool populated,
@@ -99,7 +100,11 @@ void write_record(std::int32_t cx, std::int32_t cz, const std::uint8_t* blocks, 
   copy_span(p, kSkyLightHeader);
   pack_nibbles(sky_light, kPacked, p + chunk_record::kSkyLight);
   copy_span(p, kBlockLightHeader);
-  pack_nibbles(block_light, kPacked, p + chunk_record::kBlockLight);
+  if (block_light != nullptr) {
+    pack_nibbles(block_light, kPacked, p + chunk_record::kBlockLight);
+  } else {
+    std::memset(p + chunk_record::kBlockLight, 0, kPacked);
+  }
   copy_span(p, kDataHeader);
   std::memcpy(p + chunk_record::kData, data_nibbles, kPacked);
   copy_span(p, kEntitiesHeader);
@@ -161,9 +166,9 @@ void pack_nibbles(const std::uint8_t* values, std::size_t n, std::uint8_t* packe
 }
 
 void write_chunk_nbt(std::int32_t cx, std::int32_t cz, const Chunk& chunk, bool populated,
-                     std::vector<std::uint8_t>& out) {
-  write_record(cx, cz, chunk.blocks, chunk.data_nibbles, chunk.sky_light, chunk.block_light, chunk.height_map,
-               chunk.entities, chunk.tile_entities, populated, out);
+                     std::vector<std::uint8_t>& out, bool no_block_light) {
+  write_record(cx, cz, chunk.blocks, chunk.data_nibbles, chunk.sky_light, no_block_light ? nullptr : chunk.block_light,
+               chunk.height_map, chunk.entities, chunk.tile_entities, populated, out);
 }
 
 int write_chunk_nbt(std::int32_t cx, std::int32_t cz, const std::vector<std::uint8_t>& blocks,

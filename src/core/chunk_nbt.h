@@ -33,9 +33,11 @@ inline constexpr std::size_t kEntities = 82338;
 
 // Builds the record of `chunk` at map position (cx, cz) into `out` (resized to
 // the record's length). populated = false writes TerrainPopulated 0 so the
-// game decorates the chunk.
+// game decorates the chunk. With `no_block_light` the record's block light
+// is written as zeros without reading the chunk's array (which the caller
+// knows to be all zero).
 void write_chunk_nbt(std::int32_t cx, std::int32_t cz, const Chunk& chunk, bool populated,
-                     std::vector<std::uint8_t>& out);
+                     std::vector<std::uint8_t>& out, bool no_block_light = false);
 
 // Array-level form with the length checks: returns -1 (and leaves `out`
 // untouched) when a block array is not 32768 long or the height map not 256;

@@ -114,21 +114,6 @@ inline bool neighbour(Pos p, int d, Pos& n) {
 inline std::uint32_t pack(Pos p) { return static_cast<std::uint32_t>(p.c) << 15 | static_cast<std::uint32_t>(p.li); }
 inline Pos unpack(std::uint32_t v) { return {static_cast<int>(v >> 15), static_cast<int>(v & 32767)}; }
 
-// Scratch memory of the sky-light pass, kept per thread so that a worker
-// allocates it once per job rather than once per region.
-struct SkyScratch {
-  // Per buffer column (gx * 576 + gz): lowest y of the column's full sky
-  // light run, and lowest y holding any sky light after the downward pass.
-  std::vector<std::uint8_t> top15;
-  std::vector<std::uint8_t> litlo;
-  // Blocks whose sky light was raised, by their new level (2..14).
-  std::array<std::vector<std::uint32_t>, 16> buckets;
-
-  SkyScratch()
-      : top15(static_cast<std::size_t>(kBufferBlocks * kBufferBlocks)),
-        litlo(static_cast<std::size_t>(kBufferBlocks * kBufferBlocks)) {}
-};
-
 inline std::size_t column_slot(int gx, int gz) { return static_cast<std::size_t>(gx * kBufferBlocks + gz); }
 
 inline std::uint64_t load64(const std::uint8_t* p) {
@@ -202,9 +187,21 @@ inline int best_neighbour(const ChunkTable& t, Pos p) {
 // only blocks next to lit blocks are examined, then raised blocks are
 // propagated from the highest level down (a bucket queue), so each block is
 // settled once instead of once per sweep.
-void calc_sky_light(RegionBuffer& buf, int x_first, int z_first, int z_last, int x_last) {
-  const Window w(x_first, z_first, z_last, x_last);
-  for (int i = 0; i < kBufferChunks; ++i) {
+SkyScratch::SkyScratch()
+    : top15(static_cast<std::size_t>(kBufferBlocks * kBufferBlocks)),
+      litlo(static_cast<std::size_t>(kBufferBlocks * kBufferBlocks)) {}
+
+SkyLightPass::SkyLightPass(RegionBuffer& buf, int x_first, int z_first, int z_last, int x_last, SkyScratch& scratch)
+    : buf_(buf), x_first_(x_first), z_first_(z_first), z_last_(z_last), x_last_(x_last), scratch_(scratch) {
+  std::fill(scratch.top15.begin(), scratch.top15.end(), kNoLight);
+  std::fill(scratch.litlo.begin(), scratch.litlo.end(), kNoLight);
+}
+
+void SkyLightPass::columns(int line_first, int line_last) {
+  const Window w(x_first_, z_first_, z_last_, x_last_);
+  RegionBuffer& buf = buf_;
+  SkyScratch& scratch = scratch_;
+  for (int i = line_first; i <= line_last; ++i) {
     for (int j = 0; j < kBufferChunks; ++j) {
       Chunk& ch = buf.at(i, j);
       std::memset(ch.height_map, 0, kHeightMapSize);
@@ -213,13 +210,8 @@ void calc_sky_light(RegionBuffer& buf, int x_first, int z_first, int z_last, int
   }
   if (w.empty()) return;
 
-  thread_local SkyScratch scratch;
-  std::fill(scratch.top15.begin(), scratch.top15.end(), kNoLight);
-  std::fill(scratch.litlo.begin(), scratch.litlo.end(), kNoLight);
-  const ChunkTable t(buf, true);
-
   // Top layer and downward pass.
-  for (int i = w.i_first; i <= w.i_last; ++i) {
+  for (int i = std::max(w.i_first, line_first); i <= std::min(w.i_last, line_last); ++i) {
     for (int j = w.j_first; j <= w.j_last; ++j) {
       Chunk& ch = buf.at(i, j);
       // x outer, z inner: columns in memory order.
@@ -233,6 +225,13 @@ void calc_sky_light(RegionBuffer& buf, int x_first, int z_first, int z_last, int
       }
     }
   }
+}
+
+void SkyLightPass::spread() {
+  const Window w(x_first_, z_first_, z_last_, x_last_);
+  if (w.empty()) return;
+  SkyScratch& scratch = scratch_;
+  const ChunkTable t(buf_, true);
 
   // Seeds: a transparent block below its column's full-light run can only
   // gain from a lit neighbour, so it lies at or above the lowest lit block
@@ -295,6 +294,13 @@ void calc_sky_light(RegionBuffer& buf, int x_first, int z_first, int z_last, int
     }
     bucket.clear();
   }
+}
+
+void calc_sky_light(RegionBuffer& buf, int x_first, int z_first, int z_last, int x_last) {
+  thread_local SkyScratch scratch;
+  SkyLightPass pass(buf, x_first, z_first, z_last, x_last, scratch);
+  pass.columns(0, kBufferChunks - 1);
+  pass.spread();
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "core/region_buffer.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,15 +22,23 @@ void attach(Chunk& c, std::uint8_t* base) {
   c.height_map = base + kChunkBlocks + kChunkNibbleBytes;
 }
 
-// calloc hands out zeroed pages without writing them, so a buffer costs
-// nothing until the first region touches it.
-std::uint8_t* zeroed(std::size_t bytes) {
-  auto* p = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
 }  // namespace
+
+#ifdef MAP_POPULATE
+// Mapped in one request: the first region touches nearly all of a buffer,
+// and one request costs far less than a fault per page.
+ZeroedPages::ZeroedPages(std::size_t bytes) : bytes_(bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<std::uint8_t*>(p);
+}
+ZeroedPages::~ZeroedPages() { munmap(data_, bytes_); }
+#else
+ZeroedPages::ZeroedPages(std::size_t bytes) : data_(static_cast<std::uint8_t*>(std::calloc(bytes, 1))), bytes_(bytes) {
+  if (data_ == nullptr) throw std::bad_alloc();
+}
+ZeroedPages::~ZeroedPages() { std::free(data_); }
+#endif
 
 void fill_nibbles(std::uint8_t* packed, int first, int count, int value) {
   const int end = first + count;
@@ -58,7 +68,7 @@ OwnedChunk::OwnedChunk() : storage_(new std::uint8_t[RegionBuffer::bytes_per_chu
   chunk_.sky_light = chunk_.block_light + kChunkBlocks;
 }
 
-LightArrays::LightArrays() : storage_(zeroed(kLightBytesPerChunk * kBufferChunkCount)) {}
+LightArrays::LightArrays() : storage_(kLightBytesPerChunk * kBufferChunkCount) {}
 
 void LightArrays::clear_block_light() {
   for (int k = 0; k < kBufferChunkCount; ++k) std::memset(block_light(k), 0, kChunkBlocks);
@@ -74,7 +84,7 @@ void LightArrays::clear_block_light(ChunkMask& written) {
 void LightArrays::clear() { std::memset(storage_.get(), 0, kLightBytesPerChunk * kBufferChunkCount); }
 
 RegionBuffer::RegionBuffer(LightStorage light)
-    : storage_(zeroed(bytes_per_chunk() * kBufferChunkCount)), chunks_(kBufferChunkCount) {
+    : storage_(bytes_per_chunk() * kBufferChunkCount), chunks_(kBufferChunkCount) {
   for (std::size_t k = 0; k < chunks_.size(); ++k) attach(chunks_[k], storage_.get() + k * bytes_per_chunk());
   if (light == LightStorage::Own) {
     own_light_ = std::make_unique<LightArrays>();

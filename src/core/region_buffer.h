@@ -83,6 +83,20 @@ class OwnedChunk {
   Chunk chunk_;
 };
 
+// Zeroed memory for the buffers' arrays, held for the owner's lifetime.
+class ZeroedPages {
+ public:
+  explicit ZeroedPages(std::size_t bytes);
+  ~ZeroedPages();
+  ZeroedPages(const ZeroedPages&) = delete;
+  ZeroedPages& operator=(const ZeroedPages&) = delete;
+  std::uint8_t* get() const { return data_; }
+
+ private:
+  std::uint8_t* data_;
+  std::size_t bytes_;
+};
+
 // Sky and block light for every chunk of one region buffer (85 MB), lent to
 // whichever buffer is being lit.
 class LightArrays {
@@ -100,10 +114,7 @@ class LightArrays {
   void clear();
 
  private:
-  struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::uint8_t[], FreeDeleter> storage_;
+  ZeroedPages storage_;
 };
 
 enum class LightStorage {
@@ -142,10 +153,7 @@ class RegionBuffer {
   static constexpr std::size_t bytes_per_chunk() { return kChunkBlocks + kChunkNibbleBytes + kHeightMapSize; }
 
  private:
-  struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::uint8_t[], FreeDeleter> storage_;
+  ZeroedPages storage_;
   std::unique_ptr<LightArrays> own_light_;
   std::vector<Chunk> chunks_;
 };

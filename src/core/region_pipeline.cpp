@@ -1,6 +1,7 @@
 #include "core/region_pipeline.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -109,10 +110,14 @@ class RegionFinisher {
     // block-light pass only block light; both read blocks. So they may run
     // side by side and give the same bytes as one after the other. Sky
     // light is written whole; block light starts from zero (a buffer with
-    // its own arrays was cleared with the region).
-    auto pass = [&](std::size_t k) {
+    // its own arrays was cleared with the region). The sky pass's columns
+    // come first, half the buffer's lines on each thread.
+    SkyLightPass sky(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last, sky_scratch_);
+    constexpr int kHalf = kBufferChunks / 2;
+    auto columns = [&](std::size_t k) { k == 0 ? sky.columns(0, kHalf - 1) : sky.columns(kHalf, kBufferChunks - 1); };
+    auto spread_and_block_light = [&](std::size_t k) {
       if (k == 0) {
-        calc_sky_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last);
+        sky.spread();
       } else if (lent) {
         light_.clear_block_light(block_light_written_);
         calc_block_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last, &block_light_written_);
@@ -120,11 +125,14 @@ class RegionFinisher {
         calc_block_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last);
       }
     };
-    if (ctx_.pool != nullptr) {
-      ctx_.pool->parallel_for(2, pass);
-    } else {
-      pass(0);
-      pass(1);
+    for (auto& step :
+         {std::function<void(std::size_t)>(columns), std::function<void(std::size_t)>(spread_and_block_light)}) {
+      if (ctx_.pool != nullptr) {
+        ctx_.pool->parallel_for(2, step);
+      } else {
+        step(0);
+        step(1);
+      }
     }
     t.lit = true;
   }
@@ -135,6 +143,7 @@ class RegionFinisher {
 
   void finish(RegionTask& t) {
     if (!t.lit) light(t);
+    block_light_known_ = !t.buffer->owns_light();
     ctx_.post(kMsgWritingRegion, t.rx, t.rz);
     compress_chunks(t);
     assemble_and_write(t);
@@ -151,7 +160,10 @@ class RegionFinisher {
       const int i = w.x_first + static_cast<int>(k) / nz;
       const int j = w.z_first + static_cast<int>(k) % nz;
       SerialiserState& s = serialiser_state();
-      write_chunk_nbt(t.rx * 32 + i, t.rz * 32 + j, t.buffer->at(i + 2, j + 2), !ctx_.populate, s.record);
+      // Light arrays of chunks no flood reached are all zero: not read.
+      const bool dark =
+          block_light_known_ && !block_light_written_.test(static_cast<std::size_t>((i + 2) * kBufferChunks + j + 2));
+      write_chunk_nbt(t.rx * 32 + i, t.rz * 32 + j, t.buffer->at(i + 2, j + 2), !ctx_.populate, s.record, dark);
       s.compressor.compress(s.record.data(), s.record.size(), compressed_[k]);
     };
     if (ctx_.pool != nullptr) {
@@ -188,7 +200,9 @@ class RegionFinisher {
   JobContext& ctx_;
   JobOutput& out_;
   LightArrays light_;
-  ChunkMask block_light_written_;  // chunks of light_ that may hold block light
+  SkyScratch sky_scratch_;
+  ChunkMask block_light_written_;   // chunks of light_ that may hold block light
+  bool block_light_known_ = false;  // the region being finished is lit in light_
   RegionFileBuilder builder_;
   std::vector<std::vector<std::uint8_t>> compressed_;
   std::int32_t chunks_written_ = 0;

@@ -200,6 +200,14 @@ TEST(ChunkRecord, ChunkFormMatchesArrayFormAndReusesTheOutput) {
   std::vector<std::uint8_t> out(200000, 0xEE);
   write_chunk_nbt(12, -40, c, false, out);
   EXPECT_EQ(out, expected);
+
+  // Told that the block light is dark, the writer does not read the array
+  // and writes zeros: the record of the same chunk with all-zero light.
+  std::vector<std::uint8_t> dark;
+  write_chunk_nbt(12, -40, c, false, dark, true);
+  std::fill(a.light.begin(), a.light.end(), std::uint8_t{0});
+  ASSERT_EQ(a.write(12, -40, false, expected), 0);
+  EXPECT_EQ(dark, expected);
 }
 
 }  // namespace
