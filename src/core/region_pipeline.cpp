@@ -125,15 +125,16 @@ class RegionFinisher {
         calc_block_light(*t.buffer, w.x_first, w.z_first, w.z_last, w.x_last);
       }
     };
-    for (auto& step :
-         {std::function<void(std::size_t)>(columns), std::function<void(std::size_t)>(spread_and_block_light)}) {
+    auto run_both = [&](const std::function<void(std::size_t)>& step) {
       if (ctx_.pool != nullptr) {
         ctx_.pool->parallel_for(2, step);
       } else {
         step(0);
         step(1);
       }
-    }
+    };
+    run_both(columns);
+    run_both(spread_and_block_light);
     t.lit = true;
   }
 
