@@ -443,26 +443,35 @@ bool segment_collides(const std::vector<TunnelSegment>& list, int index, std::sp
       [&](const TunnelSegment& s) { return t.max_radius() + s.max_radius() + 15; }, hints, true);
 }
 
-bool first_segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded) {
+namespace {
+
+// Every other segment, every pair of sample points: the reference the fast
+// tests are checked against.
+template <class Threshold>
+bool collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded, SampleAxis axis,
+                    Threshold threshold) {
   if (list.size() <= 2) return false;
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
   for (int id = 0; id < static_cast<int>(list.size()); ++id) {
     if (id == index || is_excluded(excluded, id)) continue;
     const TunnelSegment& s = list[static_cast<std::size_t>(id)];
-    if (samples_closer_than_all_pairs(t, SampleAxis::X, s, t.radius_h + s.radius_h + 5)) return true;
+    if (samples_closer_than_all_pairs(t, axis, s, threshold(t, s))) return true;
   }
   return false;
 }
 
+}  // namespace
+
+bool first_segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded) {
+  return collides_plain(list, index, excluded, SampleAxis::X,
+                        [](const TunnelSegment& t, const TunnelSegment& s) { return t.radius_h + s.radius_h + 5; });
+}
+
 bool segment_collides_plain(const std::vector<TunnelSegment>& list, int index, std::span<const int> excluded) {
-  if (list.size() <= 2) return false;
   const TunnelSegment& t = list[static_cast<std::size_t>(index)];
-  for (int id = 0; id < static_cast<int>(list.size()); ++id) {
-    if (id == index || is_excluded(excluded, id)) continue;
-    const TunnelSegment& s = list[static_cast<std::size_t>(id)];
-    if (samples_closer_than_all_pairs(t, main_axis(t), s, t.max_radius() + s.max_radius() + 15)) return true;
-  }
-  return false;
+  return collides_plain(list, index, excluded, main_axis(t), [](const TunnelSegment& a, const TunnelSegment& s) {
+    return a.max_radius() + s.max_radius() + 15;
+  });
 }
 
 }  // namespace ardoven
