@@ -70,18 +70,12 @@ OwnedChunk::OwnedChunk() : storage_(new std::uint8_t[RegionBuffer::bytes_per_chu
 
 LightArrays::LightArrays() : storage_(kLightBytesPerChunk * kBufferChunkCount) {}
 
-void LightArrays::clear_block_light() {
-  for (int k = 0; k < kBufferChunkCount; ++k) std::memset(block_light(k), 0, kChunkBlocks);
-}
-
 void LightArrays::clear_block_light(ChunkMask& written) {
   for (int k = 0; k < kBufferChunkCount; ++k) {
     if (written.test(static_cast<std::size_t>(k))) std::memset(block_light(k), 0, kChunkBlocks);
   }
   written.reset();
 }
-
-void LightArrays::clear() { std::memset(storage_.get(), 0, kLightBytesPerChunk * kBufferChunkCount); }
 
 RegionBuffer::RegionBuffer(LightStorage light)
     : storage_(bytes_per_chunk() * kBufferChunkCount), chunks_(kBufferChunkCount) {
@@ -101,20 +95,8 @@ void RegionBuffer::lend_light(LightArrays& light) {
 }
 
 void RegionBuffer::clear() {
-  for (int i = 0; i < kBufferChunks; ++i) clear_line(i);
-}
-
-void RegionBuffer::clear_line(int i) {
-  const std::size_t line_bytes = bytes_per_chunk() * kBufferChunks;
-  std::memset(storage_.get() + static_cast<std::size_t>(i) * line_bytes, 0, line_bytes);
-  for (int j = 0; j < kBufferChunks; ++j) {
-    Chunk& c = at(i, j);
-    if (own_light_ != nullptr) {
-      // A chunk's block and sky light lie side by side.
-      std::memset(c.block_light, 0, kLightBytesPerChunk);
-    }
-    free_chunk_entities(c.entities, c.tile_entities);
-  }
+  for (int i = 0; i < kBufferChunks; ++i)
+    for (int j = 0; j < kBufferChunks; ++j) clear_chunk(i, j, true, true);
 }
 
 void RegionBuffer::clear_chunk(int i, int j, bool blocks, bool data) {

@@ -6,8 +6,8 @@
 // Blocks and light hold one byte per block at x * 2048 + z * 128 + y; data
 // values are held packed as the chunk record stores them (see get_nibble);
 // the height map holds 256 bytes at z * 16 + x. The arrays of the buffer live
-// in one allocation made once per job; clear() zeroes them for the next
-// region.
+// in one allocation made once per job; the region loop clears each chunk for
+// the next region (clear_chunk), other users clear the whole buffer.
 //
 // The light arrays may instead be lent to the buffer (LightArrays): the
 // region loop keeps one set of them for its two buffers, since only the
@@ -104,14 +104,10 @@ class LightArrays {
   LightArrays();
   std::uint8_t* block_light(int k) { return storage_.get() + static_cast<std::size_t>(k) * 2 * kChunkBlocks; }
   std::uint8_t* sky_light(int k) { return block_light(k) + kChunkBlocks; }
-  // Zeroes the block light of every chunk (sky light is written whole by
-  // its pass).
-  void clear_block_light();
   // Zeroes the block light of the chunks marked in `written` and unmarks
   // them: the arrays then hold no block light if every chunk written since
-  // the last clear was marked.
+  // the last clear was marked. (Sky light is written whole by its pass.)
   void clear_block_light(ChunkMask& written);
-  void clear();
 
  private:
   ZeroedPages storage_;
@@ -139,14 +135,12 @@ class RegionBuffer {
   // Zeroes every array of every chunk (light arrays only when the buffer
   // owns them) and releases the entity lists.
   void clear();
-  // The same for the 36 chunks of line i (buffer index i along x); lines may
-  // be cleared from several threads at once.
-  void clear_line(int i);
   // Zeroes only blocks, data and height maps (scratch use).
   void clear_blocks_data_heights();
   // Makes chunk (i, j) ready for generation: height map, entity lists and
   // own light arrays are cleared; blocks and data values only when the
-  // generator will not set every one of them anyway.
+  // generator will not set every one of them anyway. Chunks may be cleared
+  // from several threads at once.
   void clear_chunk(int i, int j, bool blocks, bool data);
 
   // Blocks, packed data and height map of one chunk, held together.

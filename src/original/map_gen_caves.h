@@ -69,7 +69,8 @@ class OriginWalks {
  public:
   using Walks = std::shared_ptr<const std::vector<TunnelPath>>;
 
-  explicit OriginWalks(std::size_t capacity = 2048) : generation_size_(capacity / 2) {}
+  // Holds up to `capacity` origins (two generations of half as many).
+  explicit OriginWalks(std::size_t capacity) : generation_size_(capacity / 2) {}
 
   // The walks kept for `key` under `map_seed`, or null.
   Walks find(std::int64_t map_seed, std::int64_t key);

@@ -226,9 +226,12 @@ TEST(LightArrays, LentToABufferAndLeftAloneByItsClear) {
   c.block_light[5] = c.sky_light[6] = 7;
   lent->clear();  // the loop clears light arrays when it lights, not with the buffer
   EXPECT_EQ(c.block_light[5] + c.sky_light[6], 14);
-  light->clear_block_light();
+  ChunkMask written;
+  written.set(3 * kBufferChunks + 4);
+  light->clear_block_light(written);
   EXPECT_EQ(c.block_light[5], 0);
   EXPECT_EQ(c.sky_light[6], 7);
+  EXPECT_TRUE(written.none());
 
   // A buffer with arrays of its own keeps them.
   RegionBuffer own;
