@@ -14,7 +14,7 @@ namespace {
 
 void clear_block_light(RegionBuffer& buf) {
   for (int i = 0; i < kBufferChunks; ++i)
-    for (int j = 0; j < kBufferChunks; ++j) std::memset(buf.at(i, j).block_light, 0, kChunkBlocks);
+    for (int j = 0; j < kBufferChunks; ++j) std::memset(buf.at(i, j).block_light_nibbles, 0, kChunkNibbleBytes);
 }
 
 // Flat-map-like layers: bedrock, stone, dirt, grass, air above.

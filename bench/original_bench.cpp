@@ -266,7 +266,7 @@ void BM_OriginalRegionLighting(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     for (int i = 0; i < kBufferChunks; ++i)
-      for (int j = 0; j < kBufferChunks; ++j) std::memset(region->at(i, j).block_light, 0, kChunkBlocks);
+      for (int j = 0; j < kBufferChunks; ++j) std::memset(region->at(i, j).block_light_nibbles, 0, kChunkNibbleBytes);
     state.ResumeTiming();
     if (sky)
       calc_sky_light(*region, 0, 0, 31, 31);

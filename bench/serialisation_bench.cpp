@@ -23,7 +23,7 @@ void fill_flat(Chunk& c) {
       std::memset(col + 1, 1, 59);
       std::memset(col + 60, 3, 3);
       col[63] = 2;
-      std::memset(c.sky_light + block_index(x, 64, z), 15, 64);
+      fill_nibbles(c.sky_light_nibbles, block_index(x, 64, z), 64, 15);
       c.height_map[column_index(x, z)] = 64;
     }
   }

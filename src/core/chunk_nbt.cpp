@@ -78,7 +78,7 @@ void copy_span(std::uint8_t* out, const Span& s) {
   std::memcpy(out + s.offset, chunk_template().bytes.data() + s.offset, s.size);
 }
 
-// `data_nibbles` is packed already, as the record holds it; a null
+// Data and light arrays are packed already, as the record holds them; a null
 // `block_light` is all zero.
 void write_record(std::int32_t cx, std::int32_t cz, const std::uint8_t* blocks, const std::uint8_t* data_nibbles,
                   const std::uint8_t* sky_light, const std::uint8_t* block_light, const std::uint8_t* height_map,
@@ -98,10 +98,10 @@ void write_record(std::int32_t cx, std::int32_t cz, const std::uint8_t* blocks, 
   copy_span(p, kHeightMapHeader);
   std::memcpy(p + chunk_record::kHeightMap, height_map, kHeightMapSize);
   copy_span(p, kSkyLightHeader);
-  pack_nibbles(sky_light, kPacked, p + chunk_record::kSkyLight);
+  std::memcpy(p + chunk_record::kSkyLight, sky_light, kPacked);
   copy_span(p, kBlockLightHeader);
   if (block_light != nullptr) {
-    pack_nibbles(block_light, kPacked, p + chunk_record::kBlockLight);
+    std::memcpy(p + chunk_record::kBlockLight, block_light, kPacked);
   } else {
     std::memset(p + chunk_record::kBlockLight, 0, kPacked);
   }
@@ -167,8 +167,9 @@ void pack_nibbles(const std::uint8_t* values, std::size_t n, std::uint8_t* packe
 
 void write_chunk_nbt(std::int32_t cx, std::int32_t cz, const Chunk& chunk, bool populated,
                      std::vector<std::uint8_t>& out, bool no_block_light) {
-  write_record(cx, cz, chunk.blocks, chunk.data_nibbles, chunk.sky_light, no_block_light ? nullptr : chunk.block_light,
-               chunk.height_map, chunk.entities, chunk.tile_entities, populated, out);
+  write_record(cx, cz, chunk.blocks, chunk.data_nibbles, chunk.sky_light_nibbles,
+               no_block_light ? nullptr : chunk.block_light_nibbles, chunk.height_map, chunk.entities,
+               chunk.tile_entities, populated, out);
 }
 
 int write_chunk_nbt(std::int32_t cx, std::int32_t cz, const std::vector<std::uint8_t>& blocks,
@@ -181,10 +182,15 @@ int write_chunk_nbt(std::int32_t cx, std::int32_t cz, const std::vector<std::uin
       height_map.size() != kHeightMapSize) {
     return -1;
   }
-  std::array<std::uint8_t, kPacked> data_nibbles;
-  pack_nibbles(data.data(), kPacked, data_nibbles.data());
-  write_record(cx, cz, blocks.data(), data_nibbles.data(), sky_light.data(), block_light.data(), height_map.data(),
-               entities, tile_entities, populated, out);
+  std::vector<std::uint8_t> packed(3 * kPacked);
+  std::uint8_t* const data_nibbles = packed.data();
+  std::uint8_t* const sky_nibbles = data_nibbles + kPacked;
+  std::uint8_t* const light_nibbles = sky_nibbles + kPacked;
+  pack_nibbles(data.data(), kPacked, data_nibbles);
+  pack_nibbles(sky_light.data(), kPacked, sky_nibbles);
+  pack_nibbles(block_light.data(), kPacked, light_nibbles);
+  write_record(cx, cz, blocks.data(), data_nibbles, sky_nibbles, light_nibbles, height_map.data(), entities,
+               tile_entities, populated, out);
   return 0;
 }
 

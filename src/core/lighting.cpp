@@ -59,7 +59,8 @@ struct Window {
 };
 
 // Raw array pointers of every buffer chunk, so that neighbour lookups across
-// chunk edges are one table read.
+// chunk edges are one table read. Light values are packed two to a byte (see
+// get_nibble).
 struct ChunkTable {
   std::array<std::uint8_t*, kChunkCount> blocks;
   std::array<std::uint8_t*, kChunkCount> light;
@@ -69,10 +70,14 @@ struct ChunkTable {
       for (int j = 0; j < kBufferChunks; ++j) {
         Chunk& ch = buf.at(i, j);
         blocks[static_cast<std::size_t>(i * kBufferChunks + j)] = ch.blocks;
-        light[static_cast<std::size_t>(i * kBufferChunks + j)] = sky ? ch.sky_light : ch.block_light;
+        light[static_cast<std::size_t>(i * kBufferChunks + j)] = sky ? ch.sky_light_nibbles : ch.block_light_nibbles;
       }
     }
   }
+
+  int light_at(int c, int li) const { return get_nibble(light[static_cast<std::size_t>(c)], li); }
+  void set_light(int c, int li, int v) const { set_nibble(light[static_cast<std::size_t>(c)], li, v); }
+  std::uint8_t block_at(int c, int li) const { return blocks[static_cast<std::size_t>(c)][li]; }
 };
 
 // A block of the buffer: chunk number c = i * 36 + j and index in the chunk.
@@ -122,12 +127,13 @@ inline std::uint64_t load64(const std::uint8_t* p) {
   return v;
 }
 
-// Top layer and downward pass of one column: writes all 128 sky-light values,
-// returns the height and the two column marks.
+// Top layer and downward pass of one column: writes all 128 sky-light values
+// (the column's 64 bytes at s, value y at nibble y), returns the height and
+// the two column marks.
 inline int light_column(const std::uint8_t* b, std::uint8_t* s, std::uint8_t& top15, std::uint8_t& litlo) {
   if (!transparent(b[127])) {
     // Nothing below an opaque top block sees the sky directly.
-    std::memset(s, 0, 128);
+    std::memset(s, 0, 64);
     top15 = kNoLight;
     litlo = kNoLight;
     return 127;
@@ -144,7 +150,7 @@ inline int light_column(const std::uint8_t* b, std::uint8_t* s, std::uint8_t& to
   // (leaves included).
   int r = y;
   while (r >= 0 && (kClass[b[r]] & (kTransparent | kDimming)) == kTransparent) --r;
-  std::memset(s + r + 1, 15, static_cast<std::size_t>(127 - r));
+  fill_nibbles(s, r + 1, 127 - r, 15);
   top15 = static_cast<std::uint8_t>(r + 1);
   litlo = top15;
 
@@ -153,11 +159,11 @@ inline int light_column(const std::uint8_t* b, std::uint8_t* s, std::uint8_t& to
   int level = 15;
   while (r >= 0 && dimming(b[r])) {
     level = level > 3 ? level - 3 : 0;
-    s[r] = static_cast<std::uint8_t>(level);
+    set_nibble(s, r, level);
     if (level > 0) litlo = static_cast<std::uint8_t>(r);
     --r;
   }
-  if (r >= 0) std::memset(s, 0, static_cast<std::size_t>(r + 1));
+  if (r >= 0) fill_nibbles(s, 0, r + 1, 0);
   return h + 1;
 }
 
@@ -166,12 +172,12 @@ inline int light_column(const std::uint8_t* b, std::uint8_t* s, std::uint8_t& to
 inline int best_neighbour(const ChunkTable& t, Pos p) {
   const std::uint8_t* s = t.light[static_cast<std::size_t>(p.c)];
   const int y = p.li & 127;
-  int m = s[p.li + 1];
-  if (y > 0) m = std::max<int>(m, s[p.li - 1]);
+  int m = get_nibble(s, p.li + 1);
+  if (y > 0) m = std::max<int>(m, get_nibble(s, p.li - 1));
   for (int d = 2; d < 6; ++d) {
     Pos n;
     neighbour(p, d, n);
-    m = std::max<int>(m, t.light[static_cast<std::size_t>(n.c)][n.li]);
+    m = std::max(m, t.light_at(n.c, n.li));
   }
   return m - 1;
 }
@@ -205,7 +211,7 @@ void SkyLightPass::columns(int line_first, int line_last) {
     for (int j = 0; j < kBufferChunks; ++j) {
       Chunk& ch = buf.at(i, j);
       std::memset(ch.height_map, 0, kHeightMapSize);
-      if (!w.contains(i, j)) std::memset(ch.sky_light, 0, kChunkBlocks);
+      if (!w.contains(i, j)) std::memset(ch.sky_light_nibbles, 0, kChunkNibbleBytes);
     }
   }
   if (w.empty()) return;
@@ -219,7 +225,8 @@ void SkyLightPass::columns(int line_first, int line_last) {
         for (int z = 0; z < 16; ++z) {
           const int base = x * kXStep + z * kZStep;
           const std::size_t slot = column_slot(i * 16 + x, j * 16 + z);
-          const int h = light_column(ch.blocks + base, ch.sky_light + base, scratch.top15[slot], scratch.litlo[slot]);
+          const int h =
+              light_column(ch.blocks + base, ch.sky_light_nibbles + base / 2, scratch.top15[slot], scratch.litlo[slot]);
           ch.height_map[z * 16 + x] = static_cast<std::uint8_t>(h);
         }
       }
@@ -261,8 +268,8 @@ void SkyLightPass::spread() {
             if (!(k & kTransparent)) continue;
             const Pos p{c, base + y};
             const int cand = best_neighbour(t, p) - ((k & kDimming) ? 2 : 0);
-            if (cand > sky[p.li]) {
-              sky[p.li] = static_cast<std::uint8_t>(cand);
+            if (cand > get_nibble(sky, p.li)) {
+              set_nibble(sky, p.li, cand);
               if (cand >= 2) buckets[static_cast<std::size_t>(cand)].push_back(pack(p));
             }
           }
@@ -276,18 +283,17 @@ void SkyLightPass::spread() {
     auto& bucket = buckets[static_cast<std::size_t>(level)];
     for (std::size_t k = 0; k < bucket.size(); ++k) {
       const Pos p = unpack(bucket[k]);
-      if (t.light[static_cast<std::size_t>(p.c)][p.li] != level) continue;  // raised again since
+      if (t.light_at(p.c, p.li) != level) continue;  // raised again since
       for (int d = 0; d < 6; ++d) {
         Pos n;
         if (!neighbour(p, d, n)) continue;
         if ((n.li & 127) == 127) continue;  // the top layer is never changed
         if (n.c != p.c && !w.contains(n.c / kBufferChunks, n.c % kBufferChunks)) continue;
-        const std::uint8_t k2 = kClass[t.blocks[static_cast<std::size_t>(n.c)][n.li]];
+        const std::uint8_t k2 = kClass[t.block_at(n.c, n.li)];
         if (!(k2 & kTransparent)) continue;
         const int cand = level - ((k2 & kDimming) ? 3 : 1);
-        std::uint8_t& v = t.light[static_cast<std::size_t>(n.c)][n.li];
-        if (cand > v) {
-          v = static_cast<std::uint8_t>(cand);
+        if (cand > t.light_at(n.c, n.li)) {
+          t.set_light(n.c, n.li, cand);
           if (cand >= 2) buckets[static_cast<std::size_t>(cand)].push_back(pack(n));
         }
       }
@@ -336,13 +342,13 @@ class Flood {
 
   // The source at `source` with emission `level`, in the flooding order.
   void source(Pos source, int level) {
-    if (t_.light[static_cast<std::size_t>(source.c)][source.li] >= level) return;
+    if (t_.light_at(source.c, source.li) >= level) return;
     if (!reach_has_dimming(source, level)) {
       gather(source, level);
       return;
     }
     flood_gathered();
-    if (t_.light[static_cast<std::size_t>(source.c)][source.li] >= level) return;
+    if (t_.light_at(source.c, source.li) >= level) return;
     if (!breadth_first(source, level)) depth_first(source, level);
   }
 
@@ -358,13 +364,12 @@ class Flood {
         const Pos p = unpack(bucket[k]);
         // A block raised again since it was queued spreads from its higher
         // level, already done.
-        if (t_.light[static_cast<std::size_t>(p.c)][p.li] != level) continue;
+        if (t_.light_at(p.c, p.li) != level) continue;
         for (int d = 0; d < 6; ++d) {
           Pos n;
           if (!neighbour(p, d, n)) continue;
-          std::uint8_t& cell = t_.light[static_cast<std::size_t>(n.c)][n.li];
-          if (cell >= next || !transparent(t_.blocks[static_cast<std::size_t>(n.c)][n.li])) continue;
-          cell = static_cast<std::uint8_t>(next);
+          if (t_.light_at(n.c, n.li) >= next || !transparent(t_.block_at(n.c, n.li))) continue;
+          t_.set_light(n.c, n.li, next);
           if (next > 1) gathered_[static_cast<std::size_t>(next)].push_back(pack(n));
         }
       }
@@ -384,11 +389,11 @@ class Flood {
   };
   struct Undo {
     Pos pos;
-    std::uint8_t old;
+    std::uint8_t old;  // the light value before the store
   };
 
   void gather(Pos source, int level) {
-    t_.light[static_cast<std::size_t>(source.c)][source.li] = static_cast<std::uint8_t>(level);
+    t_.set_light(source.c, source.li, level);
     if (level > 1) gathered_[static_cast<std::size_t>(level)].push_back(pack(source));
   }
 
@@ -403,16 +408,14 @@ class Flood {
       }
       Pos n;
       if (!neighbour(f.pos, f.next++, n)) continue;
-      const std::size_t nc = static_cast<std::size_t>(n.c);
-      if (transparent(t_.blocks[nc][n.li]) && t_.light[nc][n.li] < f.level - 1) enter(n, f.level - 1, depth);
+      if (transparent(t_.block_at(n.c, n.li)) && t_.light_at(n.c, n.li) < f.level - 1) enter(n, f.level - 1, depth);
     }
   }
 
   void enter(Pos p, int level, int& depth) {
-    const std::size_t c = static_cast<std::size_t>(p.c);
     assert(p.c >= 0 && p.c < kChunkCount);
-    if (dimming(t_.blocks[c][p.li])) level = std::max(level - 2, 0);
-    t_.light[c][p.li] = static_cast<std::uint8_t>(level);
+    if (dimming(t_.block_at(p.c, p.li))) level = std::max(level - 2, 0);
+    t_.set_light(p.c, p.li, level);
     if (level <= 1) return;
     stack_[static_cast<std::size_t>(depth++)] = Frame{p, level, 0};
   }
@@ -422,9 +425,8 @@ class Flood {
   bool breadth_first(Pos source, int level) {
     std::size_t undo = 0;
     auto store = [&](Pos p, int v) {
-      std::uint8_t& cell = t_.light[static_cast<std::size_t>(p.c)][p.li];
-      undo_[undo++] = Undo{p, cell};
-      cell = static_cast<std::uint8_t>(v);
+      undo_[undo++] = Undo{p, static_cast<std::uint8_t>(t_.light_at(p.c, p.li))};
+      t_.set_light(p.c, p.li, v);
     };
     store(source, level);
     if (level <= 1) return true;
@@ -436,14 +438,13 @@ class Flood {
       for (int d = 0; d < 6; ++d) {
         Pos n;
         if (!neighbour(e.pos, d, n)) continue;
-        const std::size_t nc = static_cast<std::size_t>(n.c);
-        if (t_.light[nc][n.li] >= next) continue;  // mostly blocks this flood has lit already
-        const std::uint8_t k = kClass[t_.blocks[nc][n.li]];
+        if (t_.light_at(n.c, n.li) >= next) continue;  // mostly blocks this flood has lit already
+        const std::uint8_t k = kClass[t_.block_at(n.c, n.li)];
         if (!(k & kTransparent)) continue;
         if (k & kDimming) {
           while (undo > 0) {
             --undo;
-            t_.light[static_cast<std::size_t>(undo_[undo].pos.c)][undo_[undo].pos.li] = undo_[undo].old;
+            t_.set_light(undo_[undo].pos.c, undo_[undo].pos.li, undo_[undo].old);
           }
           return false;
         }
@@ -593,7 +594,7 @@ void calc_block_light(RegionBuffer& buf, int x_first, int z_first, int z_last, i
           if (!has_light_source(blocks + base, 128)) continue;
           for (int y = 0; y < 128; ++y) {
             const std::uint8_t e = kLightEmission[blocks[base + y]];
-            if (e != 0 && light[base + y] < e) flood->source(Pos{c, base + y}, e);
+            if (e != 0 && get_nibble(light, base + y) < e) flood->source(Pos{c, base + y}, e);
           }
         }
       }

@@ -12,7 +12,7 @@ namespace ardoven {
 
 namespace {
 
-constexpr std::size_t kLightBytesPerChunk = 2 * kChunkBlocks;
+constexpr std::size_t kLightBytesPerChunk = 2 * kChunkNibbleBytes;
 constexpr int kBufferChunkCount = kBufferChunks * kBufferChunks;
 
 // Blocks, packed data and height map at `base`, in that order.
@@ -57,22 +57,22 @@ void Chunk::clear() {
   std::memset(blocks, 0, kChunkBlocks);
   std::memset(data_nibbles, 0, kChunkNibbleBytes);
   std::memset(height_map, 0, kHeightMapSize);
-  std::memset(block_light, 0, kChunkBlocks);
-  std::memset(sky_light, 0, kChunkBlocks);
+  std::memset(block_light_nibbles, 0, kChunkNibbleBytes);
+  std::memset(sky_light_nibbles, 0, kChunkNibbleBytes);
   free_chunk_entities(entities, tile_entities);
 }
 
 OwnedChunk::OwnedChunk() : storage_(new std::uint8_t[RegionBuffer::bytes_per_chunk() + kLightBytesPerChunk]()) {
   attach(chunk_, storage_.get());
-  chunk_.block_light = storage_.get() + RegionBuffer::bytes_per_chunk();
-  chunk_.sky_light = chunk_.block_light + kChunkBlocks;
+  chunk_.block_light_nibbles = storage_.get() + RegionBuffer::bytes_per_chunk();
+  chunk_.sky_light_nibbles = chunk_.block_light_nibbles + kChunkNibbleBytes;
 }
 
 LightArrays::LightArrays() : storage_(kLightBytesPerChunk * kBufferChunkCount) {}
 
 void LightArrays::clear_block_light(ChunkMask& written) {
   for (int k = 0; k < kBufferChunkCount; ++k) {
-    if (written.test(static_cast<std::size_t>(k))) std::memset(block_light(k), 0, kChunkBlocks);
+    if (written.test(static_cast<std::size_t>(k))) std::memset(block_light(k), 0, kChunkNibbleBytes);
   }
   written.reset();
 }
@@ -89,8 +89,8 @@ RegionBuffer::RegionBuffer(LightStorage light)
 void RegionBuffer::lend_light(LightArrays& light) {
   if (own_light_ != nullptr && &light != own_light_.get()) return;
   for (int k = 0; k < kBufferChunkCount; ++k) {
-    chunks_[static_cast<std::size_t>(k)].block_light = light.block_light(k);
-    chunks_[static_cast<std::size_t>(k)].sky_light = light.sky_light(k);
+    chunks_[static_cast<std::size_t>(k)].block_light_nibbles = light.block_light(k);
+    chunks_[static_cast<std::size_t>(k)].sky_light_nibbles = light.sky_light(k);
   }
 }
 
@@ -104,7 +104,7 @@ void RegionBuffer::clear_chunk(int i, int j, bool blocks, bool data) {
   if (blocks) std::memset(c.blocks, 0, kChunkBlocks);
   if (data) std::memset(c.data_nibbles, 0, kChunkNibbleBytes);
   std::memset(c.height_map, 0, kHeightMapSize);
-  if (own_light_ != nullptr) std::memset(c.block_light, 0, kLightBytesPerChunk);
+  if (own_light_ != nullptr) std::memset(c.block_light_nibbles, 0, kLightBytesPerChunk);
   free_chunk_entities(c.entities, c.tile_entities);
 }
 

@@ -3,9 +3,10 @@
 // region's own 32 x 32 plus a two-chunk margin, so that trees, buildings,
 // borders and light can reach across chunk and region edges.
 //
-// Blocks and light hold one byte per block at x * 2048 + z * 128 + y; data
-// values are held packed as the chunk record stores them (see get_nibble);
-// the height map holds 256 bytes at z * 16 + x. The arrays of the buffer live
+// Blocks hold one byte per block at x * 2048 + z * 128 + y; data values and
+// light are held packed as the chunk record stores them (see get_nibble), so
+// that writing a record copies them; the height map holds 256 bytes at
+// z * 16 + x. The arrays of the buffer live
 // in one allocation made once per job; the region loop clears each chunk for
 // the next region (clear_chunk), other users clear the whole buffer.
 //
@@ -56,15 +57,19 @@ void fill_nibbles(std::uint8_t* packed, int first, int count, int value);
 // light arrays into lent ones when the buffer has none of its own).
 struct Chunk {
   std::uint8_t* blocks = nullptr;
-  std::uint8_t* data_nibbles = nullptr;  // 16384 bytes, see get_nibble
-  std::uint8_t* block_light = nullptr;
-  std::uint8_t* sky_light = nullptr;
+  std::uint8_t* data_nibbles = nullptr;  // 16384 bytes each, see get_nibble
+  std::uint8_t* block_light_nibbles = nullptr;
+  std::uint8_t* sky_light_nibbles = nullptr;
   std::uint8_t* height_map = nullptr;
   std::vector<Entity> entities;
   std::vector<TileEntity> tile_entities;
 
   std::uint8_t data_at(int i) const { return get_nibble(data_nibbles, i); }
   void set_data(int i, int value) { set_nibble(data_nibbles, i, value); }
+  std::uint8_t sky_light_at(int i) const { return get_nibble(sky_light_nibbles, i); }
+  void set_sky_light(int i, int value) { set_nibble(sky_light_nibbles, i, value); }
+  std::uint8_t block_light_at(int i) const { return get_nibble(block_light_nibbles, i); }
+  void set_block_light(int i, int value) { set_nibble(block_light_nibbles, i, value); }
 
   // Zeroes the five arrays and releases both entity lists.
   void clear();
@@ -97,13 +102,13 @@ class ZeroedPages {
   std::size_t bytes_;
 };
 
-// Sky and block light for every chunk of one region buffer (85 MB), lent to
+// Sky and block light for every chunk of one region buffer (42 MB), lent to
 // whichever buffer is being lit.
 class LightArrays {
  public:
   LightArrays();
-  std::uint8_t* block_light(int k) { return storage_.get() + static_cast<std::size_t>(k) * 2 * kChunkBlocks; }
-  std::uint8_t* sky_light(int k) { return block_light(k) + kChunkBlocks; }
+  std::uint8_t* block_light(int k) { return storage_.get() + static_cast<std::size_t>(k) * 2 * kChunkNibbleBytes; }
+  std::uint8_t* sky_light(int k) { return block_light(k) + kChunkNibbleBytes; }
   // Zeroes the block light of the chunks marked in `written` and unmarks
   // them: the arrays then hold no block light if every chunk written since
   // the last clear was marked. (Sky light is written whole by its pass.)
@@ -193,12 +198,12 @@ inline std::uint8_t get_block_data(RegionBuffer& buf, int rx, int rz, int x, int
 inline std::uint8_t get_sky_light(RegionBuffer& buf, int rx, int rz, int x, int y, int z) {
   BlockRef r;
   if (!inside_y(y) || !locate(buf, rx, rz, x, z, r)) return 0;
-  return r.chunk->sky_light[r.index + y];
+  return r.chunk->sky_light_at(r.index + y);
 }
 inline std::uint8_t get_block_light(RegionBuffer& buf, int rx, int rz, int x, int y, int z) {
   BlockRef r;
   if (!inside_y(y) || !locate(buf, rx, rz, x, z, r)) return 0;
-  return r.chunk->block_light[r.index + y];
+  return r.chunk->block_light_at(r.index + y);
 }
 inline std::uint8_t get_height(RegionBuffer& buf, int rx, int rz, int x, int z) {
   BlockRef r;

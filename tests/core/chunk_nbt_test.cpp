@@ -188,8 +188,10 @@ TEST(ChunkRecord, ChunkFormMatchesArrayFormAndReusesTheOutput) {
     a.blocks[i] = c.blocks[i] = static_cast<std::uint8_t>(i % 97);
     a.data[i] = static_cast<std::uint8_t>(i % 13);
     c.set_data(i, a.data[i]);
-    a.sky[i] = c.sky_light[i] = static_cast<std::uint8_t>(i % 16);
-    a.light[i] = c.block_light[i] = static_cast<std::uint8_t>((i / 3) % 16);
+    a.sky[i] = static_cast<std::uint8_t>(i % 16);
+    a.light[i] = static_cast<std::uint8_t>((i / 3) % 16);
+    c.set_sky_light(i, a.sky[i]);
+    c.set_block_light(i, a.light[i]);
   }
   for (int i = 0; i < kHeightMapSize; ++i) a.heights[i] = c.height_map[i] = static_cast<std::uint8_t>(i);
   c.tile_entities = a.tiles = {spawner(7)};

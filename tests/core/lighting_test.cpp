@@ -40,14 +40,17 @@ namespace literal {
 bool transparent(std::uint8_t b) { return transparent_blocks.contains(b); }
 bool dimming(std::uint8_t b) { return light_dimming_blocks.contains(b); }
 
-std::uint8_t& sky_at(RegionBuffer& r, int i, int j, int x, int y, int z) {
-  return r.at(i, j).sky_light[block_index(x, y, z)];
+int sky_at(RegionBuffer& r, int i, int j, int x, int y, int z) {
+  return r.at(i, j).sky_light_at(block_index(x, y, z));
+}
+void set_sky(RegionBuffer& r, int i, int j, int x, int y, int z, int v) {
+  r.at(i, j).set_sky_light(block_index(x, y, z), v);
 }
 
 void sky_light(RegionBuffer& r, int xf, int zf, int zl, int xl) {
   for (int i = 0; i < 36; ++i)
     for (int j = 0; j < 36; ++j) {
-      std::memset(r.at(i, j).sky_light, 0, kChunkBlocks);
+      std::memset(r.at(i, j).sky_light_nibbles, 0, kChunkNibbleBytes);
       std::memset(r.at(i, j).height_map, 0, kHeightMapSize);
     }
   for (int i = xf + 1; i <= xl + 3; ++i)
@@ -55,7 +58,7 @@ void sky_light(RegionBuffer& r, int xf, int zf, int zl, int xl) {
       for (int z = 0; z < 16; ++z)
         for (int x = 0; x < 16; ++x) {
           if (transparent(r.at(i, j).blocks[block_index(x, 127, z)]))
-            sky_at(r, i, j, x, 127, z) = 15;
+            set_sky(r, i, j, x, 127, z, 15);
           else
             r.at(i, j).height_map[z * 16 + x] = 127;
         }
@@ -71,9 +74,9 @@ void sky_light(RegionBuffer& r, int xf, int zf, int zl, int xl) {
             if (!transparent(b)) continue;
             const int above = sky_at(r, i, j, x, y + 1, z);
             if (dimming(b))
-              sky_at(r, i, j, x, y, z) = static_cast<std::uint8_t>(above > 3 ? above - 3 : 0);
+              set_sky(r, i, j, x, y, z, static_cast<std::uint8_t>(above > 3 ? above - 3 : 0));
             else if (above == 15)
-              sky_at(r, i, j, x, y, z) = 15;
+              set_sky(r, i, j, x, y, z, 15);
           }
 
   auto value = [&](int i, int j, int x, int y, int z) -> int {
@@ -96,7 +99,7 @@ void sky_light(RegionBuffer& r, int xf, int zf, int zl, int xl) {
     for (int v : nb) n = std::max(n, v - 1);
     if (dimming(b)) n = n > 2 ? n - 2 : 0;
     if (n > t) {
-      sky_at(r, i, j, x, y, z) = static_cast<std::uint8_t>(n);
+      set_sky(r, i, j, x, y, z, static_cast<std::uint8_t>(n));
       changed = true;
     }
   };
@@ -123,7 +126,7 @@ constexpr Order kRuleOrder{0, 1, 2, 3, 4, 5};
 void spread(int level, RegionBuffer& r, int cx, int y, int z, int x, int cz, const Order& order) {
   Chunk& ch = r.at(cx, cz);
   if (dimming(ch.blocks[block_index(x, y, z)])) level = std::max(level - 2, 0);
-  ch.block_light[block_index(x, y, z)] = static_cast<std::uint8_t>(level);
+  ch.set_block_light(block_index(x, y, z), level);
   if (level <= 1) return;
   for (int d : order) {
     int ncx = cx, ncz = cz, nx = x, ny = y, nz = z;
@@ -163,7 +166,7 @@ void spread(int level, RegionBuffer& r, int cx, int y, int z, int x, int cz, con
     }
     Chunk& n = r.at(ncx, ncz);
     const int k = block_index(nx, ny, nz);
-    if (transparent(n.blocks[k]) && n.block_light[k] < level - 1) spread(level - 1, r, ncx, ny, nz, nx, ncz, order);
+    if (transparent(n.blocks[k]) && n.block_light_at(k) < level - 1) spread(level - 1, r, ncx, ny, nz, nx, ncz, order);
   }
 }
 
@@ -178,7 +181,7 @@ void block_light(RegionBuffer& r, int xf, int zf, int zl, int xl, bool y_down = 
             const int y = y_down ? 127 - n : n;
             const int k = block_index(x, y, z);
             const std::uint8_t e = kLightEmission[r.at(i, j).blocks[k]];
-            if (e != 0 && r.at(i, j).block_light[k] < e) spread(e, r, i, y, z, x, j, kRuleOrder);
+            if (e != 0 && r.at(i, j).block_light_at(k) < e) spread(e, r, i, y, z, x, j, kRuleOrder);
           }
 }
 
@@ -271,14 +274,14 @@ void expect_same_as_literal(unsigned seed, Window w) {
       const bool marked = reached.test(static_cast<std::size_t>(i * kBufferChunks + j));
       for (int k = 0; k < kChunkBlocks; ++k) {
         // The loop clears only marked chunks before the next region.
-        if (cb.block_light[k] != 0 && !marked && unmarked++ < 5)
+        if (cb.block_light_at(k) != 0 && !marked && unmarked++ < 5)
           ADD_FAILURE() << "block light in unmarked chunk " << i << "," << j;
-        if (ca.sky_light[k] != cb.sky_light[k] && sky_diff++ < 5)
-          ADD_FAILURE() << "sky light at chunk " << i << "," << j << " index " << k << ": " << int(ca.sky_light[k])
-                        << " vs " << int(cb.sky_light[k]);
-        if (ca.block_light[k] != cb.block_light[k] && light_diff++ < 5)
-          ADD_FAILURE() << "block light at chunk " << i << "," << j << " index " << k << ": " << int(ca.block_light[k])
-                        << " vs " << int(cb.block_light[k]);
+        if (ca.sky_light_at(k) != cb.sky_light_at(k) && sky_diff++ < 5)
+          ADD_FAILURE() << "sky light at chunk " << i << "," << j << " index " << k << ": " << int(ca.sky_light_at(k))
+                        << " vs " << int(cb.sky_light_at(k));
+        if (ca.block_light_at(k) != cb.block_light_at(k) && light_diff++ < 5)
+          ADD_FAILURE() << "block light at chunk " << i << "," << j << " index " << k << ": " << int(ca.block_light_at(k))
+                        << " vs " << int(cb.block_light_at(k));
       }
       for (int k = 0; k < kHeightMapSize; ++k)
         if (ca.height_map[k] != cb.height_map[k] && height_diff++ < 5)
@@ -316,7 +319,7 @@ TEST(LightingRandom, WorldsTellTheSourceOrderApart) {
     literal::block_light(b.buf, 0, 0, 2, 2, true);
     for (int i = 0; i < 7; ++i)
       for (int j = 0; j < 7; ++j)
-        differing += std::memcmp(a.buf.at(i, j).block_light, b.buf.at(i, j).block_light, kChunkBlocks) != 0;
+        differing += std::memcmp(a.buf.at(i, j).block_light_nibbles, b.buf.at(i, j).block_light_nibbles, kChunkNibbleBytes) != 0;
   }
   EXPECT_GT(differing, 0);
 }
@@ -479,8 +482,8 @@ TEST(Lighting, RegionEdgeMatchesAWiderWindow) {
   calc_block_light(wide.buf, 0, 0, 1, 31);
   for (int i = 15; i <= 17; ++i)  // the last three in-map columns of the narrow window
     for (int j = 2; j <= 3; ++j) {
-      EXPECT_EQ(std::memcmp(narrow.buf.at(i, j).sky_light, wide.buf.at(i, j).sky_light, kChunkBlocks), 0) << i;
-      EXPECT_EQ(std::memcmp(narrow.buf.at(i, j).block_light, wide.buf.at(i, j).block_light, kChunkBlocks), 0) << i;
+      EXPECT_EQ(std::memcmp(narrow.buf.at(i, j).sky_light_nibbles, wide.buf.at(i, j).sky_light_nibbles, kChunkNibbleBytes), 0) << i;
+      EXPECT_EQ(std::memcmp(narrow.buf.at(i, j).block_light_nibbles, wide.buf.at(i, j).block_light_nibbles, kChunkNibbleBytes), 0) << i;
       EXPECT_EQ(std::memcmp(narrow.buf.at(i, j).height_map, wide.buf.at(i, j).height_map, kHeightMapSize), 0) << i;
     }
 }
@@ -491,7 +494,7 @@ TEST(Lighting, PartialWindowLightsOnlyItsColumnsAndOneMargin) {
     for (int j = 0; j < 36; ++j) {
       for (int x = 0; x < 16; ++x)
         for (int z = 0; z < 16; ++z) std::memset(b.buf.at(i, j).blocks + block_index(x, 0, z), 1, 61);
-      b.buf.at(i, j).sky_light[5] = 9;  // stale light must be cleared
+      b.buf.at(i, j).set_sky_light(5, 9);  // stale light must be cleared
     }
   // Torches set into the ground at local (3, 3) of a few chunks.
   const int torch_chunks[][2] = {{8, 13}, {5, 13}, {11, 13}, {8, 16}, {8, 10}};
@@ -505,7 +508,7 @@ TEST(Lighting, PartialWindowLightsOnlyItsColumnsAndOneMargin) {
       const int gx = i * 16 + 8, gz = j * 16 + 8;
       EXPECT_EQ(b.sky(gx, 100, gz), processed ? 15 : 0) << i << "," << j;
       EXPECT_EQ(b.height(gx, gz), processed ? 61 : 0) << i << "," << j;
-      EXPECT_EQ(b.buf.at(i, j).sky_light[5], 0);
+      EXPECT_EQ(b.buf.at(i, j).sky_light_at(5), 0);
     }
   for (const auto& tc : torch_chunks) {
     const bool processed = tc[0] == 8 && tc[1] == 13;
@@ -525,8 +528,8 @@ TEST(Lighting, RunningAgainChangesNothing) {
     for (int i = 0; i < 5; ++i)
       for (int j = 0; j < 5; ++j) {
         const Chunk& c = b.buf.at(i, j);
-        s.insert(s.end(), c.sky_light, c.sky_light + kChunkBlocks);
-        l.insert(l.end(), c.block_light, c.block_light + kChunkBlocks);
+        s.insert(s.end(), c.sky_light_nibbles, c.sky_light_nibbles + kChunkNibbleBytes);
+        l.insert(l.end(), c.block_light_nibbles, c.block_light_nibbles + kChunkNibbleBytes);
         h.insert(h.end(), c.height_map, c.height_map + kHeightMapSize);
       }
   };

@@ -29,8 +29,8 @@ OwnedChunk varied_chunk() {
   for (int i = 0; i < kChunkBlocks; ++i) {
     c.blocks[i] = static_cast<std::uint8_t>(i * 7);
     c.set_data(i, i % 16);
-    c.sky_light[i] = static_cast<std::uint8_t>((i / 3) % 16);
-    c.block_light[i] = static_cast<std::uint8_t>((i / 5) % 16);
+    c.set_sky_light(i, (i / 3) % 16);
+    c.set_block_light(i, (i / 5) % 16);
   }
   for (int i = 0; i < 256; ++i) c.height_map[i] = static_cast<std::uint8_t>(i / 2);
   Entity pig{"Pig", 1.5, 64, -2.25, 0.1, 0, -0.1, 90, 10, 0, -20, 300, 1, PigEntityData{{1, 2, 10, 3}, 1}};

@@ -105,8 +105,8 @@ TEST_F(RegionBufferTest, SetBlockDataKeepsDataWhenZero) {
 TEST_F(RegionBufferTest, GettersReadTheirOwnArrays) {
   // World (-20, 5, 37) in region (0, 0): chunk (-2, 2) = buffer (0, 4), local (12, 5).
   Chunk& c = buf().at(0, 4);
-  c.sky_light[block_index(12, 5, 5)] = 11;
-  c.block_light[block_index(12, 5, 5)] = 6;
+  c.set_sky_light(block_index(12, 5, 5), 11);
+  c.set_block_light(block_index(12, 5, 5), 6);
   c.height_map[column_index(12, 5)] = 93;
   EXPECT_EQ(get_sky_light(buf(), 0, 0, -20, 5, 37), 11);
   EXPECT_EQ(get_block_light(buf(), 0, 0, -20, 5, 37), 6);
@@ -174,20 +174,23 @@ TEST_F(RegionBufferTest, ChunkHeightMap) {
 
 TEST_F(RegionBufferTest, ClearEmptiesEverything) {
   Chunk& c = buf().at(35, 0);
-  c.blocks[0] = c.block_light[2] = c.sky_light[3] = c.height_map[255] = 9;
+  c.blocks[0] = c.height_map[255] = 9;
+  c.set_block_light(2, 9);
+  c.set_sky_light(3, 9);
   c.set_data(kChunkBlocks - 1, 9);
   c.entities.emplace_back();
   c.tile_entities.emplace_back();
   buf().clear();
-  EXPECT_EQ(c.blocks[0] + c.data_at(kChunkBlocks - 1) + c.block_light[2] + c.sky_light[3] + c.height_map[255], 0);
+  EXPECT_EQ(c.blocks[0] + c.data_at(kChunkBlocks - 1) + c.block_light_at(2) + c.sky_light_at(3) + c.height_map[255], 0);
   EXPECT_TRUE(c.entities.empty());
   EXPECT_TRUE(c.tile_entities.empty());
 
-  c.blocks[7] = c.sky_light[7] = c.height_map[7] = 4;
+  c.blocks[7] = c.height_map[7] = 4;
+  c.set_sky_light(7, 4);
   c.set_data(7, 4);
   buf().clear_blocks_data_heights();
   EXPECT_EQ(c.blocks[7] + c.data_at(7) + c.height_map[7], 0);
-  EXPECT_EQ(c.sky_light[7], 4);
+  EXPECT_EQ(c.sky_light_at(7), 4);
 }
 
 TEST(Nibbles, SetAndFillTouchOnlyTheirValues) {
@@ -218,27 +221,28 @@ TEST(LightArrays, LentToABufferAndLeftAloneByItsClear) {
   auto light = std::make_unique<LightArrays>();
   auto lent = std::make_unique<RegionBuffer>(LightStorage::Lent);
   EXPECT_FALSE(lent->owns_light());
-  EXPECT_EQ(lent->at(3, 4).sky_light, nullptr);  // no light before lighting
+  EXPECT_EQ(lent->at(3, 4).sky_light_nibbles, nullptr);  // no light before lighting
   lent->lend_light(*light);
   Chunk& c = lent->at(3, 4);
-  EXPECT_EQ(c.block_light, light->block_light(3 * kBufferChunks + 4));
-  EXPECT_EQ(c.sky_light, light->sky_light(3 * kBufferChunks + 4));
-  c.block_light[5] = c.sky_light[6] = 7;
+  EXPECT_EQ(c.block_light_nibbles, light->block_light(3 * kBufferChunks + 4));
+  EXPECT_EQ(c.sky_light_nibbles, light->sky_light(3 * kBufferChunks + 4));
+  c.set_block_light(5, 7);
+  c.set_sky_light(6, 7);
   lent->clear();  // the loop clears light arrays when it lights, not with the buffer
-  EXPECT_EQ(c.block_light[5] + c.sky_light[6], 14);
+  EXPECT_EQ(c.block_light_at(5) + c.sky_light_at(6), 14);
   ChunkMask written;
   written.set(3 * kBufferChunks + 4);
   light->clear_block_light(written);
-  EXPECT_EQ(c.block_light[5], 0);
-  EXPECT_EQ(c.sky_light[6], 7);
+  EXPECT_EQ(c.block_light_at(5), 0);
+  EXPECT_EQ(c.sky_light_at(6), 7);
   EXPECT_TRUE(written.none());
 
   // A buffer with arrays of its own keeps them.
   RegionBuffer own;
-  std::uint8_t* const before = own.at(0, 0).sky_light;
+  std::uint8_t* const before = own.at(0, 0).sky_light_nibbles;
   own.lend_light(*light);
   EXPECT_TRUE(own.owns_light());
-  EXPECT_EQ(own.at(0, 0).sky_light, before);
+  EXPECT_EQ(own.at(0, 0).sky_light_nibbles, before);
 }
 
 TEST(BlockSets, SizesAndMembers) {

@@ -412,10 +412,10 @@ void place_mushroom(PlantSite site, int x, int y, int z, std::uint8_t kind) {
   BlockRef r;
   if (!inside_y(y) || !locate(site.buffer, site.rx, site.rz, x, z, r)) return;
   const int i = r.index + y;
-  if (r.chunk->sky_light[i] >= 12 || r.chunk->block_light[i] >= 12 || r.chunk->blocks[i] != 0) return;
+  if (r.chunk->sky_light_at(i) >= 12 || r.chunk->block_light_at(i) >= 12 || r.chunk->blocks[i] != 0) return;
   if (kind == kPlantBrownMushroom) {
     r.chunk->blocks[i] = 39;
-    if (r.chunk->block_light[i] == 0) r.chunk->block_light[i] = 1;
+    if (r.chunk->block_light_at(i) == 0) r.chunk->set_block_light(i, 1);
   } else {
     r.chunk->blocks[i] = 40;
   }
