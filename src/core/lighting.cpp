@@ -193,9 +193,17 @@ inline int best_neighbour(const ChunkTable& t, Pos p) {
 // only blocks next to lit blocks are examined, then raised blocks are
 // propagated from the highest level down (a bucket queue), so each block is
 // settled once instead of once per sweep.
-SkyScratch::SkyScratch()
+//
+// A raise that finds its level's queue full only marks the block's column;
+// when its level comes, every block of a marked column that holds that level
+// spreads. Spreading from any block at its current value is one of the
+// sweeps' raises, so it never passes the fixed point, and every raised block
+// still spreads at its final level: the result is the same.
+SkyScratch::SkyScratch(std::size_t limit)
     : top15(static_cast<std::size_t>(kBufferBlocks * kBufferBlocks)),
-      litlo(static_cast<std::size_t>(kBufferBlocks * kBufferBlocks)) {}
+      litlo(static_cast<std::size_t>(kBufferBlocks * kBufferBlocks)),
+      queue_limit(limit),
+      overflow(static_cast<std::size_t>(kBufferBlocks * kBufferBlocks)) {}
 
 SkyLightPass::SkyLightPass(RegionBuffer& buf, int x_first, int z_first, int z_last, int x_last, SkyScratch& scratch)
     : buf_(buf), x_first_(x_first), z_first_(z_first), z_last_(z_last), x_last_(x_last), scratch_(scratch) {
@@ -240,11 +248,42 @@ void SkyLightPass::spread() {
   SkyScratch& scratch = scratch_;
   const ChunkTable t(buf_, true);
 
+  auto& buckets = scratch.buckets;
+  for (auto& b : buckets) b.clear();
+  for (auto& m : scratch.overflow_chunks) m.reset();
+  // Queues a block just raised to `level`, or marks its column.
+  auto queue = [&](Pos p, int level) {
+    if (level < 2) return;
+    auto& bucket = buckets[static_cast<std::size_t>(level)];
+    if (bucket.size() < scratch.queue_limit) {
+      bucket.push_back(pack(p));
+      return;
+    }
+    const int i = p.c / kBufferChunks, j = p.c % kBufferChunks;
+    scratch.overflow[column_slot(i * 16 + (p.li >> 11), j * 16 + ((p.li >> 7) & 15))] |=
+        static_cast<std::uint16_t>(1u << level);
+    scratch.overflow_chunks[static_cast<std::size_t>(level)].set(static_cast<std::size_t>(p.c));
+  };
+  // Raises the neighbours of a block at `level`.
+  auto spread_from = [&](Pos p, int level) {
+    for (int d = 0; d < 6; ++d) {
+      Pos n;
+      if (!neighbour(p, d, n)) continue;
+      if ((n.li & 127) == 127) continue;  // the top layer is never changed
+      if (n.c != p.c && !w.contains(n.c / kBufferChunks, n.c % kBufferChunks)) continue;
+      const std::uint8_t k2 = kClass[t.block_at(n.c, n.li)];
+      if (!(k2 & kTransparent)) continue;
+      const int cand = level - ((k2 & kDimming) ? 3 : 1);
+      if (cand > t.light_at(n.c, n.li)) {
+        t.set_light(n.c, n.li, cand);
+        queue(n, cand);
+      }
+    }
+  };
+
   // Seeds: a transparent block below its column's full-light run can only
   // gain from a lit neighbour, so it lies at or above the lowest lit block
   // of a side neighbour column, or just under its own lit part.
-  auto& buckets = scratch.buckets;
-  for (auto& b : buckets) b.clear();
   for (int i = w.i_first; i <= w.i_last; ++i) {
     for (int j = w.j_first; j <= w.j_last; ++j) {
       const int c = i * kBufferChunks + j;
@@ -270,7 +309,7 @@ void SkyLightPass::spread() {
             const int cand = best_neighbour(t, p) - ((k & kDimming) ? 2 : 0);
             if (cand > get_nibble(sky, p.li)) {
               set_nibble(sky, p.li, cand);
-              if (cand >= 2) buckets[static_cast<std::size_t>(cand)].push_back(pack(p));
+              queue(p, cand);
             }
           }
         }
@@ -284,21 +323,30 @@ void SkyLightPass::spread() {
     for (std::size_t k = 0; k < bucket.size(); ++k) {
       const Pos p = unpack(bucket[k]);
       if (t.light_at(p.c, p.li) != level) continue;  // raised again since
-      for (int d = 0; d < 6; ++d) {
-        Pos n;
-        if (!neighbour(p, d, n)) continue;
-        if ((n.li & 127) == 127) continue;  // the top layer is never changed
-        if (n.c != p.c && !w.contains(n.c / kBufferChunks, n.c % kBufferChunks)) continue;
-        const std::uint8_t k2 = kClass[t.block_at(n.c, n.li)];
-        if (!(k2 & kTransparent)) continue;
-        const int cand = level - ((k2 & kDimming) ? 3 : 1);
-        if (cand > t.light_at(n.c, n.li)) {
-          t.set_light(n.c, n.li, cand);
-          if (cand >= 2) buckets[static_cast<std::size_t>(cand)].push_back(pack(n));
+      spread_from(p, level);
+    }
+    bucket.clear();
+    // Then the raises the queue could not take. Spreading raises only lower
+    // levels, so no column is marked with this level again meanwhile.
+    ChunkMask& marked = scratch.overflow_chunks[static_cast<std::size_t>(level)];
+    if (marked.none()) continue;
+    const auto bit = static_cast<std::uint16_t>(1u << level);
+    for (int c = 0; c < kChunkCount; ++c) {
+      if (!marked.test(static_cast<std::size_t>(c))) continue;
+      const int i = c / kBufferChunks, j = c % kBufferChunks;
+      for (int x = 0; x < 16; ++x) {
+        for (int z = 0; z < 16; ++z) {
+          std::uint16_t& m = scratch.overflow[column_slot(i * 16 + x, j * 16 + z)];
+          if (!(m & bit)) continue;
+          m = static_cast<std::uint16_t>(m & ~bit);
+          const int base = x * kXStep + z * kZStep;
+          for (int y = 0; y < 128; ++y) {
+            if (t.light_at(c, base + y) == level) spread_from(Pos{c, base + y}, level);
+          }
         }
       }
     }
-    bucket.clear();
+    marked.reset();
   }
 }
 

@@ -12,13 +12,23 @@ namespace ardoven {
 // Scratch memory of the sky-light pass, kept from region to region so that a
 // job allocates it once.
 struct SkyScratch {
-  SkyScratch();
+  // Blocks a level's queue holds at most (4 bytes each).
+  static constexpr std::size_t kDefaultQueueLimit = std::size_t{1} << 17;
+
+  explicit SkyScratch(std::size_t queue_limit = kDefaultQueueLimit);
   // Per buffer column (gx * 576 + gz): lowest y of the column's full sky
   // light run, and lowest y holding any sky light after the downward pass.
   std::vector<std::uint8_t> top15;
   std::vector<std::uint8_t> litlo;
   // Blocks whose sky light was raised, by their new level (2..14).
   std::array<std::vector<std::uint32_t>, 16> buckets;
+  // Raises a full queue could not take: per buffer column, bit L marks a
+  // block raised to level L; per level, the chunks holding such columns.
+  // Where shadows are large (planets over open sky) most of a region is
+  // raised, and the queues would otherwise hold tens of megabytes.
+  std::size_t queue_limit;
+  std::vector<std::uint16_t> overflow;
+  std::array<ChunkMask, 16> overflow_chunks;
 };
 
 // The sky-light pass in two steps, so that the first may be spread over

@@ -40,9 +40,7 @@ namespace literal {
 bool transparent(std::uint8_t b) { return transparent_blocks.contains(b); }
 bool dimming(std::uint8_t b) { return light_dimming_blocks.contains(b); }
 
-int sky_at(RegionBuffer& r, int i, int j, int x, int y, int z) {
-  return r.at(i, j).sky_light_at(block_index(x, y, z));
-}
+int sky_at(RegionBuffer& r, int i, int j, int x, int y, int z) { return r.at(i, j).sky_light_at(block_index(x, y, z)); }
 void set_sky(RegionBuffer& r, int i, int j, int x, int y, int z, int v) {
   r.at(i, j).set_sky_light(block_index(x, y, z), v);
 }
@@ -280,8 +278,8 @@ void expect_same_as_literal(unsigned seed, Window w) {
           ADD_FAILURE() << "sky light at chunk " << i << "," << j << " index " << k << ": " << int(ca.sky_light_at(k))
                         << " vs " << int(cb.sky_light_at(k));
         if (ca.block_light_at(k) != cb.block_light_at(k) && light_diff++ < 5)
-          ADD_FAILURE() << "block light at chunk " << i << "," << j << " index " << k << ": " << int(ca.block_light_at(k))
-                        << " vs " << int(cb.block_light_at(k));
+          ADD_FAILURE() << "block light at chunk " << i << "," << j << " index " << k << ": "
+                        << int(ca.block_light_at(k)) << " vs " << int(cb.block_light_at(k));
       }
       for (int k = 0; k < kHeightMapSize; ++k)
         if (ca.height_map[k] != cb.height_map[k] && height_diff++ < 5)
@@ -319,9 +317,42 @@ TEST(LightingRandom, WorldsTellTheSourceOrderApart) {
     literal::block_light(b.buf, 0, 0, 2, 2, true);
     for (int i = 0; i < 7; ++i)
       for (int j = 0; j < 7; ++j)
-        differing += std::memcmp(a.buf.at(i, j).block_light_nibbles, b.buf.at(i, j).block_light_nibbles, kChunkNibbleBytes) != 0;
+        differing +=
+            std::memcmp(a.buf.at(i, j).block_light_nibbles, b.buf.at(i, j).block_light_nibbles, kChunkNibbleBytes) != 0;
   }
   EXPECT_GT(differing, 0);
+}
+
+// Queues too small for the raises mark columns instead; the light must not
+// change. Floating slabs over the sea throw wide shadows lit from the side,
+// as planets do.
+TEST(SkyLight, FullQueuesGiveTheSameLight) {
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    Buf want;
+    random_world(want.buf, seed, 0, 4, 0, 4);
+    for (int k = 0; k < 3; ++k) {
+      const int g = 10 + 18 * k + static_cast<int>(seed);
+      want.fill(g, g + 20, 80 + 5 * k, 82 + 5 * k, g + 4, g + 26, 1);
+    }
+    Buf a;
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 5; ++j) std::memcpy(a.buf.at(i, j).blocks, want.buf.at(i, j).blocks, kChunkBlocks);
+    calc_sky_light(want.buf, 0, 0, 0, 0);
+    for (const std::size_t limit : {0, 1, 50}) {
+      SkyScratch scratch(limit);
+      SkyLightPass pass(a.buf, 0, 0, 0, 0, scratch);
+      pass.columns(0, kBufferChunks - 1);
+      pass.spread();
+      for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+          ASSERT_EQ(
+              std::memcmp(a.buf.at(i, j).sky_light_nibbles, want.buf.at(i, j).sky_light_nibbles, kChunkNibbleBytes), 0)
+              << "seed " << seed << " limit " << limit << " chunk " << i << "," << j;
+          ASSERT_EQ(std::memcmp(a.buf.at(i, j).height_map, want.buf.at(i, j).height_map, kHeightMapSize), 0);
+        }
+      for (const auto& bucket : scratch.buckets) EXPECT_LE(bucket.capacity(), std::max<std::size_t>(limit, 1) * 2);
+    }
+  }
 }
 
 // Buffer block coordinates of the middle of a one-chunk window (0, 0):
@@ -482,8 +513,13 @@ TEST(Lighting, RegionEdgeMatchesAWiderWindow) {
   calc_block_light(wide.buf, 0, 0, 1, 31);
   for (int i = 15; i <= 17; ++i)  // the last three in-map columns of the narrow window
     for (int j = 2; j <= 3; ++j) {
-      EXPECT_EQ(std::memcmp(narrow.buf.at(i, j).sky_light_nibbles, wide.buf.at(i, j).sky_light_nibbles, kChunkNibbleBytes), 0) << i;
-      EXPECT_EQ(std::memcmp(narrow.buf.at(i, j).block_light_nibbles, wide.buf.at(i, j).block_light_nibbles, kChunkNibbleBytes), 0) << i;
+      EXPECT_EQ(
+          std::memcmp(narrow.buf.at(i, j).sky_light_nibbles, wide.buf.at(i, j).sky_light_nibbles, kChunkNibbleBytes), 0)
+          << i;
+      EXPECT_EQ(std::memcmp(narrow.buf.at(i, j).block_light_nibbles, wide.buf.at(i, j).block_light_nibbles,
+                            kChunkNibbleBytes),
+                0)
+          << i;
       EXPECT_EQ(std::memcmp(narrow.buf.at(i, j).height_map, wide.buf.at(i, j).height_map, kHeightMapSize), 0) << i;
     }
 }
