@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "borders/border.h"
@@ -120,7 +121,6 @@ class TunnelsWorker final : public WorldWorker {
     plan_ = plan_tunnel_network(ctx, s_, extent);
     if (s_.flooded_tunnels == 1) flood_network(plan_, buffer, ctx.sysrand);
     place_spawn(ctx);
-    index_shapes();
 
     ctx.widening = border_.widening();
     count_and_widen(ctx);
@@ -133,6 +133,7 @@ class TunnelsWorker final : public WorldWorker {
     if (rx != current_rx_) {
       current_rx_ = rx;
       release_passed_chunks(rx);
+      index_shapes(rx * kRegionChunks - kBufferMargin, rx * kRegionChunks + kBufferChunks - kBufferMargin - 1);
     }
   }
 
@@ -250,10 +251,19 @@ class TunnelsWorker final : public WorldWorker {
   }
 
   // Chunk lists of the segments (only chunks their tunnel or shell may
-  // reach: others would carve nothing and draw nothing) and of the joints.
-  void index_shapes() {
+  // reach: others would carve nothing and draw nothing) and of the joints,
+  // for the chunk columns first_cx..last_cx not listed yet. They are made a
+  // band at a time as the x-outer region loop reaches it, since a first
+  // segment may cross the whole map and the lists of a whole large map
+  // would hold nearly every chunk. A chunk's list is the same whichever
+  // band makes it: segments are taken in list order.
+  void index_shapes(int first_cx, int last_cx) {
+    first_cx = std::max(first_cx, indexed_through_cx_ + 1);
+    if (first_cx > last_cx) return;
+    indexed_through_cx_ = last_cx;
     for (int id = 0; id < static_cast<int>(plan_.segments.size()); ++id) {
       const TunnelSegment& s = plan_.segments[static_cast<std::size_t>(id)];
+      if (s.chunks.x_max < first_cx || s.chunks.x_min > last_cx) continue;
       // Walk the segment's shadow on x and z in steps of 4 blocks and try the
       // chunks around each step: every chunk the quick test accepts lies
       // within its reach of one of them (a long segment's box is mostly far
@@ -261,29 +271,51 @@ class TunnelsWorker final : public WorldWorker {
       const double reach = 1.2 * s.max_radius() + 2.0 + 11.0 + 2.0 + 8.0;
       const double len = std::sqrt(static_cast<double>(s.horizontal_squared()));
       const int steps = static_cast<int>(len / 4.0) + 1;
-      for (int k = 0; k <= steps; ++k) {
+      const int x_lo = std::max(s.chunks.x_min, first_cx);
+      const int x_hi = std::min(s.chunks.x_max, last_cx);
+      const auto [k_first, k_last] = steps_near_band(s, steps, reach, x_lo, x_hi);
+      for (int k = k_first; k <= k_last; ++k) {
         const double f = static_cast<double>(k) / steps;
         const double px = s.start_x + f * static_cast<double>(s.dx());
         const double pz = s.start_z + f * static_cast<double>(s.dz());
-        const int cx0 = std::max(s.chunks.x_min, static_cast<int>(std::floor((px - reach) / 16.0)));
-        const int cx1 = std::min(s.chunks.x_max, static_cast<int>(std::floor((px + reach) / 16.0)));
+        const int cx0 = std::max(x_lo, static_cast<int>(std::floor((px - reach) / 16.0)));
+        const int cx1 = std::min(x_hi, static_cast<int>(std::floor((px + reach) / 16.0)));
         const int cz0 = std::max(s.chunks.z_min, static_cast<int>(std::floor((pz - reach) / 16.0)));
         const int cz1 = std::min(s.chunks.z_max, static_cast<int>(std::floor((pz + reach) / 16.0)));
         for (int cx = cx0; cx <= cx1; ++cx) {
           for (int cz = cz0; cz <= cz1; ++cz) {
-            std::vector<int>& ids = segment_chunks_[chunk_key(cx, cz)];
-            if (!ids.empty() && ids.back() == id) continue;
-            if (segment_may_touch_chunk(s, cx, cz)) ids.push_back(id);
+            const std::uint64_t key = chunk_key(cx, cz);
+            auto it = segment_chunks_.find(key);
+            if (it != segment_chunks_.end() && it->second.back() == id) continue;
+            if (!segment_may_touch_chunk(s, cx, cz)) continue;
+            if (it == segment_chunks_.end()) it = segment_chunks_.emplace(key, std::vector<int>()).first;
+            it->second.push_back(id);
           }
         }
       }
     }
     for (int id = 0; id < static_cast<int>(plan_.joints.size()); ++id) {
       const ChunkBox& b = plan_.joints[static_cast<std::size_t>(id)].chunks;
-      for (int cx = b.x_min; cx <= b.x_max; ++cx) {
+      for (int cx = std::max(b.x_min, first_cx); cx <= std::min(b.x_max, last_cx); ++cx) {
         for (int cz = b.z_min; cz <= b.z_max; ++cz) joint_chunks_[chunk_key(cx, cz)].push_back(id);
       }
     }
+  }
+
+  // The steps of a segment's walk (0..steps) whose chunks may lie in columns
+  // x_lo..x_hi: a step's chunks lie within `reach` of its x, so a step
+  // farther than that (and a block, and one step for rounding) is skipped.
+  static std::pair<int, int> steps_near_band(const TunnelSegment& s, int steps, double reach, int x_lo, int x_hi) {
+    const double lo = 16.0 * x_lo - reach - 16.0;
+    const double hi = 16.0 * (x_hi + 1) + reach + 16.0;
+    if (s.dx() == 0) return s.start_x >= lo && s.start_x <= hi ? std::pair{0, steps} : std::pair{1, 0};
+    double f0 = (lo - s.start_x) / static_cast<double>(s.dx());
+    double f1 = (hi - s.start_x) / static_cast<double>(s.dx());
+    if (f0 > f1) std::swap(f0, f1);
+    const double last = static_cast<double>(steps);
+    const double k0 = std::clamp(std::floor(f0 * steps) - 1, 0.0, last + 1);
+    const double k1 = std::clamp(std::ceil(f1 * steps) + 1, -1.0, last);
+    return {static_cast<int>(k0), static_cast<int>(k1)};
   }
 
   // The lights in chunks rx * 32 - 2 .. rx * 32 + 33 (and z) in list order,
@@ -397,6 +429,7 @@ class TunnelsWorker final : public WorldWorker {
   std::vector<StoredLight> gathered_;
   std::vector<BlockSpot> region_lights_;
   int current_rx_ = std::numeric_limits<int>::min();
+  int indexed_through_cx_ = std::numeric_limits<int>::min() / 2;  // chunk lists made up to this column
   std::vector<SkyholeSpot> region_skyholes_;
   std::vector<SkyholeSpot> skyhole_spots_;
   std::vector<BlockSpot> plant_spots_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -190,6 +191,24 @@ TEST(TunnelsJob, SameSeedSameBytesWhateverTheThreads) {
   const auto chunk_count = one.sink.messages(kMsgChunkCount);
   ASSERT_EQ(chunk_count.size(), 1u);
   EXPECT_EQ(chunk_count[0].l, 40 * 40);
+}
+
+// The region files of a map three region columns across, frozen: the chunk
+// lists of segments and joints are made a band of columns at a time, and a
+// chunk missed or listed twice at a band's edge would change them.
+TEST(TunnelsJob, RegionFilesAcrossRegionColumnsAreFrozen) {
+  TunnelsSettings s;
+  s.map_width = s.map_length = 40;
+  s.skyholes = 1;
+  s.flooded_tunnels = 1;
+  JobRun run;
+  run_job(run, s, BorderSettings{}, 4242, 2, "frozen");
+  ASSERT_EQ(run.files.size(), 16u);  // 40 + 2 * 15 chunks across: regions -2 .. 1
+  uLong crc = crc32(0, nullptr, 0);
+  for (const auto& [name, bytes] : run.files) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+  }
+  EXPECT_EQ(crc, 718183749u);
 }
 
 TEST(TunnelsJob, AMapWithoutTunnelsKeepsTheDefaultSpawnAndCompletes) {
