@@ -133,6 +133,7 @@ class TunnelsWorker final : public WorldWorker {
     if (rx != current_rx_) {
       current_rx_ = rx;
       release_passed_chunks(rx);
+      drop_passed_entries();
       index_shapes(rx * kRegionChunks - kBufferMargin, rx * kRegionChunks + kBufferChunks - kBufferMargin - 1);
     }
   }
@@ -150,10 +151,28 @@ class TunnelsWorker final : public WorldWorker {
     release_chunks(light_store_, last_cx, drop);
     plant_chunks_.release(last_cx, [](int) {});
     seed_spots_.release(last_cx, [&](int id) {
-      if (static_cast<std::size_t>(id) < ore_records_.size()) {
-        std::vector<ClusterWrite>().swap(ore_records_[static_cast<std::size_t>(id)].cells);
-      }
+      const std::size_t k = static_cast<std::size_t>(id - seeds_base_);
+      if (k < ore_records_.size()) std::vector<ClusterWrite>().swap(ore_records_[k].cells);
     });
+  }
+
+  // Resource seeds (with their ore records) and plant spots keep their
+  // job-wide numbers (plant seeds derive from them) while the entries the
+  // loop no longer needs leave the front of their lists: those made while
+  // generating regions two or more x columns back lie in chunks left of
+  // rx * 32 - 30, released above. *_base_ is the number of a list's first
+  // entry; call as a new x column of regions begins.
+  void drop_passed_entries() {
+    const int seeds_passed = previous_column_first_seed_ - seeds_base_;
+    seeds_.erase(seeds_.begin(), seeds_.begin() + seeds_passed);
+    const int records_passed = std::min<int>(seeds_passed, static_cast<int>(ore_records_.size()));
+    ore_records_.erase(ore_records_.begin(), ore_records_.begin() + records_passed);
+    seeds_base_ += seeds_passed;
+    previous_column_first_seed_ = seeds_base_ + static_cast<int>(seeds_.size());
+    const int spots_passed = previous_column_first_spot_ - plant_spots_base_;
+    plant_spots_.erase(plant_spots_.begin(), plant_spots_.begin() + spots_passed);
+    plant_spots_base_ += spots_passed;
+    previous_column_first_spot_ = plant_spots_base_ + static_cast<int>(plant_spots_.size());
   }
 
   void generate_chunk(JobContext& ctx, RegionBuffer& buf, int rx, int rz, int i, int j, bool repeated) override {
@@ -181,7 +200,7 @@ class TunnelsWorker final : public WorldWorker {
     carve_ellipsoids(cx, cz, chunk.blocks, plan_.joints,
                      joints ? std::span<const int>(*joints) : std::span<const int>(), o, &lights_, ctx.sysrand);
     for (std::size_t k = seeds_before; k < seeds_.size(); ++k) {
-      seed_spots_.add(floor_div(seeds_[k].x, 16), floor_div(seeds_[k].z, 16), static_cast<int>(k));
+      seed_spots_.add(floor_div(seeds_[k].x, 16), floor_div(seeds_[k].z, 16), seeds_base_ + static_cast<int>(k));
     }
     for (std::size_t k = patches_before; k < patches_.size(); ++k) unsized_.push_back(static_cast<int>(k));
     // The new lights go to their chunks, numbered in list order.
@@ -195,6 +214,7 @@ class TunnelsWorker final : public WorldWorker {
     const PlantSite site{buf, rx, rz};
     merge_skyhole_spots(region_skyholes_, skyhole_spots_, ctx.sysrand);
     seed_spots_.gather(rx, rz, -1, 32, ids_);
+    for (int& id : ids_) id -= seeds_base_;
     place_resources(site, seeds_, ids_, ore_records_, ctx.sysrand);
     size_patches(site, patches_, unsized_, ctx.seed);
     dress_region(ctx, buf, rx, rz);
@@ -209,7 +229,7 @@ class TunnelsWorker final : public WorldWorker {
   void after_lighting(JobContext&, RegionBuffer& buf, int rx, int rz, const InMapWindow&) override {
     const PlantSite site{buf, rx, rz};
     for (int id : plant_ids_) {
-      const BlockSpot& p = plant_spots_[static_cast<std::size_t>(id)];
+      const BlockSpot& p = plant_spot(id);
       if (p.block == kPlantBrownMushroom || p.block == kPlantRedMushroom) place_mushroom(site, p.x, p.y, p.z, p.block);
     }
   }
@@ -359,16 +379,18 @@ class TunnelsWorker final : public WorldWorker {
         dress_chunk(bx + i, bz + j, buf.at(i, j).blocks, patches_, ids, plant_spots_, ctx.sysrand);
         for (std::size_t k = before; k < plant_spots_.size(); ++k) {
           const BlockSpot& p = plant_spots_[k];
-          plant_chunks_.add(floor_div(p.x, 16), floor_div(p.z, 16), static_cast<int>(k));
+          plant_chunks_.add(floor_div(p.x, 16), floor_div(p.z, 16), plant_spots_base_ + static_cast<int>(k));
         }
       }
     }
   }
 
+  const BlockSpot& plant_spot(int id) const { return plant_spots_[static_cast<std::size_t>(id - plant_spots_base_)]; }
+
   void plant_spot_ids(int rx, int rz) { plant_chunks_.gather(rx, rz, -2, 33, plant_ids_); }
 
   void plant(JobContext& ctx, const PlantSite& site, int id) {
-    const BlockSpot p = plant_spots_[static_cast<std::size_t>(id)];
+    const BlockSpot p = plant_spot(id);
     if (get_block(site.buffer, site.rx, site.rz, p.x, p.y, p.z) == 255) return;
     const std::int64_t seed_low = static_cast<std::uint32_t>(ctx.seed_low);
     switch (p.block) {
@@ -413,7 +435,9 @@ class TunnelsWorker final : public WorldWorker {
   SpawnSearch spawn_;
 
   std::vector<ResourceSeed> seeds_;
-  std::vector<OreRecord> ore_records_;
+  std::vector<OreRecord> ore_records_;  // parallel to seeds_
+  int seeds_base_ = 0;
+  int previous_column_first_seed_ = 0;  // set as an x column begins: then it is the current one's
   ChunkSpots seed_spots_;
   std::vector<Ellipsoid> patches_;
   std::vector<int> unsized_;
@@ -433,6 +457,8 @@ class TunnelsWorker final : public WorldWorker {
   std::vector<SkyholeSpot> region_skyholes_;
   std::vector<SkyholeSpot> skyhole_spots_;
   std::vector<BlockSpot> plant_spots_;
+  int plant_spots_base_ = 0;
+  int previous_column_first_spot_ = 0;
   ChunkSpots plant_chunks_;
   std::vector<int> plant_ids_;
   std::vector<int> ids_;
