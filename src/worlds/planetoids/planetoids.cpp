@@ -42,6 +42,10 @@ class PlanetoidsWorker final : public WorldWorker {
     run_region_loop(ctx, *this, out, buffer);
   }
 
+  void begin_region(JobContext&, RegionBuffer&, int rx, int, const InMapWindow&) override {
+    features_.release_before(rx);
+  }
+
   void generate_chunk(JobContext& ctx, RegionBuffer& buf, int rx, int rz, int i, int j, bool repeated) override {
     ctx.check_stop();
     const int cx = rx * kRegionChunks + i - kBufferMargin;

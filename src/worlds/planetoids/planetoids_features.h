@@ -9,6 +9,7 @@
 // skipped ahead in one step; the sequence of draws stays that of the walk.
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/region_buffer.h"
@@ -40,32 +41,42 @@ class FeatureList {
   void append(const std::vector<FeatureSpot>& spots);
   void add(const FeatureSpot& spot);
 
-  std::size_t size() const { return spots_.size(); }
-  const FeatureSpot& operator[](std::size_t n) const { return spots_[n]; }
-  TreeShape shape(std::size_t n) const { return shapes_[n]; }
+  std::size_t size() const { return count_; }
   std::uint64_t tree_count() const { return trees_; }
+  // The shape spot n grows as; Undecided before its first draw and once its
+  // region has been released. Looks through every held spot (for checks).
+  TreeShape shape(std::size_t n) const;
 
   // Grows the spots into the buffer of region (rx, rz): cacti where they lie
   // inside it, trees with the shape of their first draw (above y 90 spruce or
   // pine, else big tree or oak). Plant seeds are seed + list index.
   void plant(SystemRandom& rnd, RegionBuffer& buf, int rx, int rz, std::int64_t seed);
 
+  // Releases the spots of regions west of column rx - 1: regions are made
+  // column by column, and no buffer from column rx on reaches them. Their
+  // draws are still counted.
+  void release_before(int rx);
+
  private:
+  struct Entry {
+    FeatureSpot spot;
+    std::uint32_t n = 0;        // place in the job's list: the plant seed is seed + n
+    std::uint32_t ordinal = 0;  // tree spots listed before it
+    TreeShape shape = TreeShape::Undecided;
+  };
   static std::int64_t bucket_key(int bx, int bz) {
     return (static_cast<std::int64_t>(bx) << 32) ^ static_cast<std::uint32_t>(bz);
   }
-  // Ascending indexes of the spots whose base column lies in the buffer, and
-  // of those listed since the last planting (their first draw decides their
-  // shape, wherever they lie).
-  void select(int rx, int rz, std::vector<std::uint32_t>& out) const;
+  // The spots whose base column lies in the buffer, and those listed since
+  // the last planting (their first draw decides their shape, wherever they
+  // lie), in list order.
+  void select(int rx, int rz);
 
-  std::vector<FeatureSpot> spots_;
-  std::vector<TreeShape> shapes_;
-  std::vector<std::uint32_t> tree_ordinal_;  // per spot: tree spots listed before it
+  std::uint32_t count_ = 0;
   std::uint64_t trees_ = 0;
-  std::size_t planted_upto_ = 0;                                          // spots listed before the last planting
-  std::unordered_map<std::int64_t, std::vector<std::uint32_t>> buckets_;  // by region of the base chunk
-  std::vector<std::uint32_t> selected_;
+  std::unordered_map<std::int64_t, std::vector<Entry>> buckets_;  // by region of the base chunk
+  std::vector<std::pair<std::int64_t, std::uint32_t>> fresh_;     // bucket and place of spots since the last planting
+  std::vector<Entry*> selected_;
 };
 
 }  // namespace ardoven

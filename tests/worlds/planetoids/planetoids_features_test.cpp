@@ -38,7 +38,7 @@ void literal_plant(const std::vector<FeatureSpot>& list, std::vector<TreeShape>&
 }
 
 class PlanetoidsFeatureStep : public ::testing::Test {
- protected:
+ public:
   static RegionBuffer& buffer() {
     static RegionBuffer b;
     return b;
@@ -80,33 +80,50 @@ std::vector<FeatureSpot> scattered_spots(int count, std::uint32_t seed) {
   return spots;
 }
 
-TEST_F(PlanetoidsFeatureStep, SelectedWalkGrowsAndDrawsAsTheWholeWalk) {
+// Plants the regions in loop order (each adds its share of spots first) with
+// the list and with the plain walk, and compares blocks, generator state and
+// shapes after every region. With `release`, passed columns are released as
+// the worker does at each region's start.
+void expect_same_as_whole_walk(PlanetoidsFeatureStep& step, bool release) {
   const std::vector<FeatureSpot> all = scattered_spots(600, 3);
   const std::int64_t seed = -5000000000LL;
   FeatureList list;
   std::vector<FeatureSpot> literal_list;
   std::vector<TreeShape> literal_shapes;
   SystemRandom fast_rnd(42), literal_rnd(42);
-  // Regions in loop order; each adds its share of spots before planting.
-  const int regions[][2] = {{-1, -1}, {-1, 0}, {0, -1}, {0, 0}, {1, 0}};
+  const int regions[][2] = {{-1, -1}, {-1, 0}, {0, -1}, {0, 0}, {1, 0}, {1, 1}, {2, -1}, {2, 0}};
+  const std::size_t share = all.size() / std::size(regions);
   std::size_t added = 0;
   for (const auto& region : regions) {
-    const std::size_t upto = added + all.size() / 5;
-    for (; added < upto; ++added) {
+    const int rx = region[0], rz = region[1];
+    if (release) list.release_before(rx);
+    for (const std::size_t upto = added + share; added < upto; ++added) {
       list.add(all[added]);
       literal_list.push_back(all[added]);
     }
-    const int rx = region[0], rz = region[1];
-    ground(literal_list, rx, rz);
-    list.plant(fast_rnd, buffer(), rx, rz, seed);
-    const std::uint64_t fast = digest();
-    ground(literal_list, rx, rz);
-    literal_plant(literal_list, literal_shapes, literal_rnd, buffer(), rx, rz, seed);
-    EXPECT_EQ(fast, digest()) << rx << "," << rz;
+    step.ground(literal_list, rx, rz);
+    list.plant(fast_rnd, step.buffer(), rx, rz, seed);
+    const std::uint64_t fast = step.digest();
+    step.ground(literal_list, rx, rz);
+    literal_plant(literal_list, literal_shapes, literal_rnd, step.buffer(), rx, rz, seed);
+    EXPECT_EQ(fast, step.digest()) << rx << "," << rz;
     EXPECT_EQ(fast_rnd.state(), literal_rnd.state()) << rx << "," << rz;
-    for (std::size_t n = 0; n < list.size(); ++n) ASSERT_EQ(list.shape(n), literal_shapes[n]) << n;
+    ASSERT_EQ(list.size(), literal_list.size());
+    for (std::size_t n = 0; n < list.size(); ++n) {
+      // Released: spots west of column rx - 1, except this region's own.
+      const bool held = floor_div(floor_div(literal_list[n].x, 16), kRegionChunks) >= rx - 1 || n + share >= added;
+      if (!release || held) {
+        ASSERT_EQ(list.shape(n), literal_shapes[n]) << n;
+      } else {
+        ASSERT_EQ(list.shape(n), TreeShape::Undecided) << n << " was released";
+      }
+    }
   }
 }
+
+TEST_F(PlanetoidsFeatureStep, SelectedWalkGrowsAndDrawsAsTheWholeWalk) { expect_same_as_whole_walk(*this, false); }
+
+TEST_F(PlanetoidsFeatureStep, ReleasingPassedColumnsChangesNoBlockAndNoDraw) { expect_same_as_whole_walk(*this, true); }
 
 TEST_F(PlanetoidsFeatureStep, TreeKeepsTheShapeOfItsFirstDraw) {
   // One spot low (oak or big tree) and one high (pine or spruce) on a region
