@@ -134,6 +134,8 @@ class TunnelsWorker final : public WorldWorker {
       current_rx_ = rx;
       release_passed_chunks(rx);
       drop_passed_entries();
+      drop_passed_patches(rx);
+      drop_passed_skyholes(rx);
       index_shapes(rx * kRegionChunks - kBufferMargin, rx * kRegionChunks + kBufferChunks - kBufferMargin - 1);
     }
   }
@@ -173,6 +175,33 @@ class TunnelsWorker final : public WorldWorker {
     plant_spots_.erase(plant_spots_.begin(), plant_spots_.begin() + spots_passed);
     plant_spots_base_ += spots_passed;
     previous_column_first_spot_ = plant_spots_base_ + static_cast<int>(plant_spots_.size());
+  }
+
+  // Sized patches whose chunk box ends left of the buffers of column rx
+  // dress nothing from now on and leave the list; the others keep their
+  // order (dressing walks them in list order), and the unsized ones, which
+  // stay, are renumbered.
+  void drop_passed_patches(int rx) {
+    const int first_cx = rx * kRegionChunks - kBufferMargin;
+    std::vector<int> new_id(patches_.size(), -1);
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < patches_.size(); ++k) {
+      const Ellipsoid& p = patches_[k];
+      if (p.radius_y != 0 && p.chunks.x_max < first_cx) continue;
+      new_id[k] = static_cast<int>(kept);
+      patches_[kept++] = p;
+    }
+    patches_.resize(kept);
+    for (int& id : unsized_) id = new_id[static_cast<std::size_t>(id)];
+  }
+
+  // Job-wide skyhole spots that no region from column rx on can dig (it
+  // digs spots from 10 blocks left of its region) or find near a new spot
+  // (new spots lie in its buffer, from 32 blocks left of the region; near
+  // is within 7), and spots already dropped, leave the list.
+  void drop_passed_skyholes(int rx) {
+    const int first_x = rx * kRegionChunks * 16 - kBufferMargin * 16 - 8;
+    std::erase_if(skyhole_spots_, [&](const SkyholeSpot& s) { return s.mark == kSkyholeDropped || s.x < first_x; });
   }
 
   void generate_chunk(JobContext& ctx, RegionBuffer& buf, int rx, int rz, int i, int j, bool repeated) override {

@@ -193,22 +193,32 @@ TEST(TunnelsJob, SameSeedSameBytesWhateverTheThreads) {
   EXPECT_EQ(chunk_count[0].l, 40 * 40);
 }
 
-// The region files of a map three region columns across, frozen: the chunk
+// The region files of maps three region columns across, frozen: the chunk
 // lists of segments and joints are made a band of columns at a time, and a
-// chunk missed or listed twice at a band's edge would change them.
+// chunk missed or listed twice at a band's edge would change them; what the
+// loop has passed (seeds, plant spots, patches, skyhole spots) leaves its
+// list as a column begins, and an entry dropped too early would too.
 TEST(TunnelsJob, RegionFilesAcrossRegionColumnsAreFrozen) {
-  TunnelsSettings s;
-  s.map_width = s.map_length = 40;
-  s.skyholes = 1;
-  s.flooded_tunnels = 1;
-  JobRun run;
-  run_job(run, s, BorderSettings{}, 4242, 2, "frozen");
-  ASSERT_EQ(run.files.size(), 16u);  // 40 + 2 * 15 chunks across: regions -2 .. 1
-  uLong crc = crc32(0, nullptr, 0);
-  for (const auto& [name, bytes] : run.files) {
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+  struct Case {
+    std::int64_t seed;
+    int skyhole_density;
+    uLong crc;
+  };
+  for (const Case& c : {Case{4242, 50, 718183749u}, Case{77, 200, 992446004u}}) {
+    TunnelsSettings s;
+    s.map_width = s.map_length = 40;
+    s.skyholes = 1;
+    s.skyhole_density = static_cast<std::uint8_t>(c.skyhole_density);
+    s.flooded_tunnels = 1;
+    JobRun run;
+    run_job(run, s, BorderSettings{}, c.seed, 2, "frozen");
+    ASSERT_EQ(run.files.size(), 16u);  // 40 + 2 * 15 chunks across: regions -2 .. 1
+    uLong crc = crc32(0, nullptr, 0);
+    for (const auto& [name, bytes] : run.files) {
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    }
+    EXPECT_EQ(crc, c.crc) << "seed " << c.seed;
   }
-  EXPECT_EQ(crc, 718183749u);
 }
 
 TEST(TunnelsJob, AMapWithoutTunnelsKeepsTheDefaultSpawnAndCompletes) {
