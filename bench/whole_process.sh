@@ -13,8 +13,10 @@
 #
 # With --big it then starts a 1024 x 1024 job of every world type on two
 # threads, stops it after --big-seconds (Ctrl+C, as a user would) and prints
-# its peak memory: the buffers are made before the first region, and what
-# grows with the map grows from the start.
+# its peak memory. The buffers are made before the first region, but a plan
+# may take longer than that (Golden tunnels plan for about ten minutes of
+# CPU) and what a region loop keeps grows for a while: --big-seconds 0 runs
+# every job to its end (over an hour on two cores).
 #
 # Usage: bench/whole_process.sh [--build DIR] [--runs N] [--big] [--big-seconds S]
 set -euo pipefail
@@ -86,7 +88,8 @@ awk -v a="$o2_wall" -v b="$o1_wall" -v c="$o2_cpu" -v d="$o1_cpu" 'BEGIN {
   printf "  Original CPU (two threads / one): %.2f   goal <= 1.1\n", c / d }'
 
 if [ "$big" = 1 ]; then
-  echo "1024 x 1024 on two threads, stopped after $big_seconds s: peak resident size (goal <= 250 MB)"
+  if [ "$big_seconds" = 0 ]; then limit="run to the end"; else limit="stopped after $big_seconds s"; fi
+  echo "1024 x 1024 on two threads, $limit: peak resident size (goal <= 250 MB)"
   for type in flat original desert planetoids biospheres tunnels; do
     /usr/bin/time -f '%M' -o "$res/time" timeout -s INT "$big_seconds" \
       "$cli" generate "$work" --name "big-$type" --type "$type" --size 1024 --seed 42 --threads 2 --overwrite -q \
