@@ -65,12 +65,29 @@ std::uint64_t chunk_key(int cx, int cz) {
 }
 int chunk_x_of(std::uint64_t key) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32)); }
 
-// Removes the entries of chunks with x at most `last_cx`, calling
-// release(entry) for each.
+int chunk_z_of(std::uint64_t key) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(key)); }
+
+// The chunks no region from (rx, rz) on reaches, in the loop's order (x
+// outer, z inner, both ascending), when a region reaches `reach` chunks
+// beyond its own 32: the regions left in column rx reach the rows from
+// rz * 32 - reach on, the later columns the columns from (rx + 1) * 32 -
+// reach on.
+struct PassedChunks {
+  int rx = 0;
+  int rz = 0;
+  int reach = 0;
+  bool operator()(int cx, int cz) const {
+    if (cx < rx * kRegionChunks - reach) return true;
+    return cx < (rx + 1) * kRegionChunks - reach && cz < rz * kRegionChunks - reach;
+  }
+};
+
+// Removes the entries of the chunks `passed` names, calling release(entry)
+// for each.
 template <typename Map, typename Release>
-void release_chunks(Map& map, int last_cx, Release&& release) {
+void release_chunks(Map& map, PassedChunks passed, Release&& release) {
   for (auto it = map.begin(); it != map.end();) {
-    if (chunk_x_of(it->first) <= last_cx) {
+    if (passed(chunk_x_of(it->first), chunk_z_of(it->first))) {
       release(it->second);
       it = map.erase(it);
     } else {
@@ -94,11 +111,11 @@ class ChunkSpots {
     }
     std::sort(out.begin(), out.end());
   }
-  // Forgets the chunks with x at most `last_cx`, calling release(id) for
-  // each of their entries.
+  // Forgets the chunks `passed` names, calling release(id) for each of
+  // their entries.
   template <typename Release>
-  void release(int last_cx, Release&& release) {
-    release_chunks(map_, last_cx, [&](const std::vector<int>& ids) {
+  void release(PassedChunks passed, Release&& release) {
+    release_chunks(map_, passed, [&](const std::vector<int>& ids) {
       for (int id : ids) release(id);
     });
   }
@@ -128,11 +145,11 @@ class TunnelsWorker final : public WorldWorker {
     run_region_loop(ctx, *this, out, buffer);
   }
 
-  void begin_region(JobContext&, RegionBuffer&, int rx, int, const InMapWindow&) override {
+  void begin_region(JobContext&, RegionBuffer&, int rx, int rz, const InMapWindow&) override {
     region_skyholes_.clear();
+    release_passed_chunks(rx, rz);
     if (rx != current_rx_) {
       current_rx_ = rx;
-      release_passed_chunks(rx);
       drop_passed_entries();
       drop_passed_patches(rx);
       drop_passed_skyholes(rx);
@@ -140,19 +157,20 @@ class TunnelsWorker final : public WorldWorker {
     }
   }
 
-  // Regions run with x outer: once region x rx begins, no later region
-  // generates, dresses or lights a chunk left of rx * 32 - 2 (a buffer
-  // reaches one chunk beyond its region, the lights two). What only such
-  // chunks need is released, so that a large map does not hold the
-  // per-chunk lists of the whole map.
-  void release_passed_chunks(int rx) {
-    const int last_cx = rx * kRegionChunks - 4;
+  // What only chunks that no later region generates, dresses or lights
+  // need is released as each region begins, so that a large map holds the
+  // per-chunk lists neither of the whole map nor of a whole column of
+  // regions (at 512 x 512 chunks a column's lights alone took 15 MB). A region
+  // makes and reads these lists in its buffer, two chunks beyond its own;
+  // lights, seeds and plant spots lie in the chunk that made them.
+  void release_passed_chunks(int rx, int rz) {
+    const PassedChunks passed{rx, rz, kBufferMargin};
     auto drop = [](auto&) {};
-    release_chunks(segment_chunks_, last_cx, drop);
-    release_chunks(joint_chunks_, last_cx, drop);
-    release_chunks(light_store_, last_cx, drop);
-    plant_chunks_.release(last_cx, [](int) {});
-    seed_spots_.release(last_cx, [&](int id) {
+    release_chunks(segment_chunks_, passed, drop);
+    release_chunks(joint_chunks_, passed, drop);
+    release_chunks(light_store_, passed, drop);
+    plant_chunks_.release(passed, [](int) {});
+    seed_spots_.release(passed, [&](int id) {
       const std::size_t k = static_cast<std::size_t>(id - seeds_base_);
       if (k < ore_records_.size()) std::vector<ClusterWrite>().swap(ore_records_[k].cells);
     });
