@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "cli/progress_display.h"
-#include "cli/stop_signals.h"
 #include "cli/render_command.h"
+#include "cli/stop_signals.h"
 #include "core/job.h"
 #include "core/message_queue.h"
 #include "core/progress_model.h"
@@ -20,9 +20,9 @@
 #include "settings/field_access.h"
 #include "settings/loader.h"
 #include "settings/validation.h"
-#include "worlds/generate.h"
-#include "worlds/flat/structures_library.h"
 #include "worlds/desert/preview_picture.h"
+#include "worlds/flat/structures_library.h"
+#include "worlds/generate.h"
 
 namespace ardoven::cli {
 
@@ -52,8 +52,8 @@ struct GenerateOptions {
 };
 
 const std::vector<std::pair<std::string, int>> kWorldTypes = {
-    {"flat", 0},     {"original", 1},   {"forest", 2},     {"desert", 3},
-    {"islands", 4},  {"planetoids", 5}, {"biospheres", 6}, {"tunnels", 7},
+    {"flat", 0},    {"original", 1},   {"forest", 2},     {"desert", 3},
+    {"islands", 4}, {"planetoids", 5}, {"biospheres", 6}, {"tunnels", 7},
 };
 const std::vector<std::pair<std::string, int>> kBorders = {{"normal", 0}, {"wall", 1}, {"void", 2}, {"castle", 3}};
 const std::vector<std::pair<std::string, int>> kGameTypes = {{"survival", 0}, {"creative", 1}, {"hardcore", 2}};
@@ -85,7 +85,6 @@ int lookup(const std::vector<std::pair<std::string, int>>& table, const std::str
     if (key == name) return value;
   return -1;
 }
-
 
 class UsageError : public std::runtime_error {
  public:
@@ -177,8 +176,8 @@ AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
   general.world_type = s.world_type;
   general.width = o.width.empty() ? (o.size.empty() ? std::to_string(g.map_width) : o.size) : o.width;
   // "Square map" is on by default: the length follows the width unless given.
-  general.length = !o.length.empty() ? o.length
-                   : !o.size.empty() ? o.size
+  general.length = !o.length.empty()  ? o.length
+                   : !o.size.empty()  ? o.size
                    : !o.width.empty() ? o.width
                                       : std::to_string(g.map_length);
   general.rain_time = o.rain_time.empty() ? std::to_string(g.rain_time) : o.rain_time;
@@ -271,6 +270,7 @@ int run_generate(const GenerateOptions& o) {
 
   MessageQueue queue;
   ProgressModel model(s.level);
+  model.keep_log = false;  // the terminal shows no log
   ProgressDisplay display(model, !o.quiet && isatty(STDERR_FILENO) != 0);
   // From here on a stop signal stops the job instead of ending the program
   // with the job's files left behind.
@@ -331,7 +331,9 @@ int run_generate(const GenerateOptions& o) {
       std::cout << "Map generation aborted\n" << result.time_text << "\n";
       return signals.received() != 0 ? StopSignals::exit_code_for(signals.received()) : 1;
     case JobStatus::Failed:
-      std::cerr << "Error: " << result.error << "\n" << "Map generation failed\n" << result.time_text << "\n";
+      std::cerr << "Error: " << result.error << "\n"
+                << "Map generation failed\n"
+                << result.time_text << "\n";
       return 1;
   }
   return 1;

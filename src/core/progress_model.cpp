@@ -50,7 +50,7 @@ bool ProgressModel::handle(int number, std::int32_t w, std::int32_t l) {
       }
       break;
     case kMsgThreadDone:
-      log.push_back("Thread " + std::to_string(w) + " done");
+      add_log("Thread " + std::to_string(w) + " done");
       if (valid_slot(w)) slot(w).done = slot(w).expected;
       break;
     case kMsgChunkCount:
@@ -60,10 +60,10 @@ bool ProgressModel::handle(int number, std::int32_t w, std::int32_t l) {
       set_done(w, l);
       break;
     case kMsgDiagnostic:
-      log.push_back("Data from thread " + std::to_string(w) + "  Data=" + std::to_string(l));
+      add_log("Data from thread " + std::to_string(w) + "  Data=" + std::to_string(l));
       break;
     case kMsgChunkLog:
-      log.push_back("Chunk " + std::to_string(w) + "," + std::to_string(l));
+      add_log("Chunk " + std::to_string(w) + "," + std::to_string(l));
       break;
     case kMsgWritingRegion:
       label9.text = region_text("Writing chunks for region ", w, l);
@@ -83,7 +83,7 @@ bool ProgressModel::handle(int number, std::int32_t w, std::int32_t l) {
       label9.text = region_text("Calculating lights for region ", w, l);
       break;
     case kMsgCurrentTime:
-      log.push_back("Current time:" + std::to_string(clock_()));
+      add_log("Current time:" + std::to_string(clock_()));
       break;
     case kMsgGeneratingTunnels:
       label9.text = "Generating tunnels for map";
@@ -117,8 +117,7 @@ bool ProgressModel::handle(int number, std::int32_t w, std::int32_t l) {
       break;
     case kMsgFileSize:
       level_.size_on_disk += l;
-      log.push_back("Added file size " + std::to_string(l) +
-                    ". Overall files size: " + std::to_string(level_.size_on_disk));
+      add_log("Added file size " + std::to_string(l) + ". Overall files size: " + std::to_string(level_.size_on_disk));
       break;
     case kMsgPreviewSize:
       resize_preview(w, l);
@@ -163,7 +162,7 @@ bool ProgressModel::handle(int number, std::int32_t w, std::int32_t l) {
 }
 
 void ProgressModel::set_chunk_count(std::int32_t s, std::int32_t expected) {
-  log.push_back("Thread number=" + std::to_string(s) + "  Chunk count=" + std::to_string(expected));
+  add_log("Thread number=" + std::to_string(s) + "  Chunk count=" + std::to_string(expected));
   // A slot number outside 1..4 names no slot; the count still adds to the bar.
   if (valid_slot(s)) slot(s).expected = expected;
   progress_max += expected;

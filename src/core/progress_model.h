@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/level_settings.h"
@@ -59,8 +60,11 @@ class ProgressModel {
   // The main window itself (1347, 1348, 1352, 1345).
   bool window_enabled = true;
 
-  // The hidden log list, one entry per line.
+  // The hidden log list, one entry per line. A front end with nowhere to
+  // show it turns keep_log off: planning a tunnel network logs lines for
+  // every segment it tries, megabytes of them on a large map.
   std::vector<std::string> log;
+  bool keep_log = true;
 
   // The preview picture (1344..1346): colours row by row, top row first.
   int preview_width = 0;
@@ -81,6 +85,9 @@ class ProgressModel {
   static constexpr int kMaxPreviewSide = 16384;
 
  private:
+  void add_log(std::string line) {
+    if (keep_log) log.push_back(std::move(line));
+  }
   void set_chunk_count(std::int32_t slot, std::int32_t expected);
   void set_done(std::int32_t slot, std::int32_t done);
   void show_tunnel(std::int32_t number, std::int32_t chain);

@@ -135,6 +135,18 @@ TEST_F(ProgressModelTest, LogTexts) {
   EXPECT_EQ(model.log, expected);
 }
 
+TEST_F(ProgressModelTest, WithoutTheLogEveryOtherEffectStays) {
+  model.keep_log = false;
+  post(kMsgDiagnostic, 300, -2000);
+  post(kMsgChunkCount, 1, 400);
+  post(kMsgFileSize, 0, 1000);
+  post(kMsgThreadDone, 1, 0);
+  EXPECT_TRUE(model.log.empty());
+  EXPECT_EQ(model.progress_max, 400);
+  EXPECT_EQ(model.slots[0].done, 400);
+  EXPECT_EQ(level.size_on_disk, 1000);
+}
+
 TEST_F(ProgressModelTest, TunnelCounter) {
   post(kMsgGeneratingTunnels);
   EXPECT_EQ(model.label9.text, "Generating tunnels for map");
