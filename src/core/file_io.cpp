@@ -41,6 +41,11 @@ std::FILE* create_temporary(const std::filesystem::path& path, std::filesystem::
 
 std::string write_file_atomically(const std::filesystem::path& path,
                                   std::initializer_list<std::span<const std::uint8_t>> parts) {
+  return write_file_atomically(path, std::span<const std::span<const std::uint8_t>>(parts.begin(), parts.size()));
+}
+
+std::string write_file_atomically(const std::filesystem::path& path,
+                                  std::span<const std::span<const std::uint8_t>> parts) {
   if (path.filename().empty()) return reason_of(EISDIR);
   std::filesystem::path tmp;
   int err = 0;

@@ -14,6 +14,8 @@ namespace ardoven {
 // failure the temporary file is removed and an earlier file at `path` is
 // untouched.
 std::string write_file_atomically(const std::filesystem::path& path,
+                                  std::span<const std::span<const std::uint8_t>> parts);
+std::string write_file_atomically(const std::filesystem::path& path,
                                   std::initializer_list<std::span<const std::uint8_t>> parts);
 
 }  // namespace ardoven

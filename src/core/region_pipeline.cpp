@@ -181,20 +181,19 @@ class RegionFinisher {
     for (int i = w.x_first; i <= w.x_last; ++i) {
       for (int j = w.z_first; j <= w.z_last; ++j, ++k) {
         ctx_.check_stop();
-        builder_.add_chunk(i, j, compressed_[k].data(), compressed_[k].size());
+        builder_.add_chunk_kept(i, j, compressed_[k]);
         ++chunks_written_;
         ctx_.post(kMsgChunksDone, JobContext::kThreadNumber, chunks_written_);
       }
     }
     const auto path = out_.region_folder() / region_file_name(t.rx, t.rz);
-    const std::string error = write_file_atomically(
-        path, {std::span<const std::uint8_t>(builder_.header()), std::span<const std::uint8_t>(builder_.body())});
+    const std::string error = write_file_atomically(path, builder_.parts());
     if (!error.empty()) {
       ctx_.post(kMsgDiagnostic, kDiagRegionFileFailed, kDiagRegionFileFailedValue);
       throw JobFailed("Cannot write region file " + path.string() + ": " + error);
     }
     out_.record(path);
-    ctx_.post(kMsgFileSize, 0, static_cast<std::int32_t>(builder_.body().size()));
+    ctx_.post(kMsgFileSize, 0, static_cast<std::int32_t>(builder_.body_size()));
     ctx_.check_stop();
   }
 

@@ -91,6 +91,31 @@ TEST(RegionFileBuilder, ResetStartsAnEmptyRegion) {
   for (std::size_t i = 15; i < b.body().size(); ++i) ASSERT_EQ(b.body()[i], 0) << i;
 }
 
+TEST(RegionFileBuilder, KeptStreamsMakeTheSameFileAsCopiedOnes) {
+  // Sizes around the sector edge (a record is the stream and 5 bytes).
+  const std::vector<std::vector<std::uint8_t>> streams = {stream_of(0), stream_of(4091), stream_of(4092),
+                                                          stream_of(100), stream_of(8187)};
+  RegionFileBuilder copied, kept;
+  for (std::size_t k = 0; k < streams.size(); ++k) {
+    const int lx = static_cast<int>(k) * 7, lz = 31 - static_cast<int>(k);
+    copied.add_chunk(lx, lz, streams[k].data(), streams[k].size());
+    kept.add_chunk_kept(lx, lz, streams[k]);
+  }
+  EXPECT_THROW(kept.add_chunk_kept(0, 0, stream_of(255 * 4096 - 4)), JobFailed);
+  EXPECT_THROW(kept.add_chunk_kept(0, 32, streams[3]), std::out_of_range);
+  EXPECT_EQ(kept.header(), copied.header());
+  EXPECT_EQ(kept.body(), copied.body());
+  EXPECT_EQ(kept.next_sector(), copied.next_sector());
+  ASSERT_EQ(kept.body_size(), (1u + 1u + 2u + 1u + 2u) * 4096u);
+  // What the writer gets: the header, then every record whole, in order.
+  std::vector<std::uint8_t> file;
+  for (const auto part : kept.parts()) file.insert(file.end(), part.begin(), part.end());
+  std::vector<std::uint8_t> expected = copied.header();
+  const std::vector<std::uint8_t> body = copied.body();
+  expected.insert(expected.end(), body.begin(), body.end());
+  EXPECT_EQ(file, expected);
+}
+
 TEST(RegionFileBuilder, ChunkRecordsReadBackInSerialisationOrder) {
   // A 2 x 2 corner of a region, serialised x outer, z inner, as the worker does.
   OwnedChunk owned;
