@@ -33,14 +33,23 @@ ProgressDisplay::ProgressDisplay(const ProgressModel& model, bool enabled)
 
 std::string ProgressDisplay::render(const ProgressModel& m, double elapsed, int columns) {
   std::string counter = m.label5.text;
-  for (const std::string* part : {&m.label6.text, &m.label7.text})
-    if (!part->empty()) counter += (counter.empty() ? "" : " ") + *part;
+  for (const std::string* part : {&m.label6.text, &m.label7.text}) {
+    if (part->empty()) continue;
+    if (!counter.empty()) counter += ' ';
+    counter += *part;
+  }
   std::string line = m.label9.text;
-  if (!counter.empty()) line += (line.empty() ? "" : " | ") + counter;
+  if (!counter.empty()) {
+    if (!line.empty()) line += " | ";
+    line += counter;
+  }
 
   if (m.progress_max > 0) {
-    const double fraction = std::min(1.0, static_cast<double>(m.progress_position) / static_cast<double>(m.progress_max));
-    std::string tail = " " + std::to_string(static_cast<int>(fraction * 100)) + "%";
+    const double fraction =
+        std::min(1.0, static_cast<double>(m.progress_position) / static_cast<double>(m.progress_max));
+    std::string tail = " ";
+    tail += std::to_string(static_cast<int>(fraction * 100));
+    tail += '%';
     if (fraction > 0.02 && fraction < 1.0) tail += " left " + clock_text(elapsed * (1.0 - fraction) / fraction);
     const int room = columns - 1 - static_cast<int>(line.size()) - static_cast<int>(tail.size()) - 3;
     const int bar = std::min(30, room);

@@ -20,8 +20,13 @@ std::string reason_of(int err) {
 std::filesystem::path temporary_name(const std::filesystem::path& path, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
   const auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const std::string name = "." + path.filename().string() + "." + std::to_string(stamp) + "-" +
-                           std::to_string(counter.fetch_add(1) + attempt) + ".tmp";
+  std::string name = ".";
+  name += path.filename().string();
+  name += '.';
+  name += std::to_string(stamp);
+  name += '-';
+  name += std::to_string(counter.fetch_add(1) + attempt);
+  name += ".tmp";
   return path.parent_path() / name;
 }
 
