@@ -74,10 +74,10 @@ void BM_SerialiseAndCompressRegion(benchmark::State& state) {
         region.add_chunk(lx, lz, compressed.data(), compressed.size());
       }
     }
-    benchmark::DoNotOptimize(region.body().data());
+    benchmark::DoNotOptimize(region.body_size());
   }
   state.SetItemsProcessed(state.iterations() * kRegionChunks * kRegionChunks);
-  state.counters["region_bytes"] = static_cast<double>(kRegionHeaderSize + region.body().size());
+  state.counters["region_bytes"] = static_cast<double>(kRegionHeaderSize + region.body_size());
 }
 BENCHMARK(BM_SerialiseAndCompressRegion)->Unit(benchmark::kMillisecond);
 

@@ -75,11 +75,16 @@ std::vector<std::span<const std::uint8_t>> RegionFileBuilder::parts() const {
   return out;
 }
 
-std::vector<std::uint8_t> RegionFileBuilder::body() const {
+std::vector<std::uint8_t> RegionFileBuilder::file_bytes() const {
   std::vector<std::uint8_t> out;
-  out.reserve(body_size_);
-  const auto all = parts();
-  for (std::size_t k = 1; k < all.size(); ++k) out.insert(out.end(), all[k].begin(), all[k].end());
+  out.reserve(header_.size() + body_size_);
+  for (const auto part : parts()) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+std::vector<std::uint8_t> RegionFileBuilder::body() const {
+  std::vector<std::uint8_t> out = file_bytes();
+  out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(header_.size()));
   return out;
 }
 

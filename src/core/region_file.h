@@ -42,8 +42,10 @@ class RegionFileBuilder {
   std::vector<std::span<const std::uint8_t>> parts() const;
   // Bytes after the header.
   std::size_t body_size() const { return body_size_; }
-  // The bytes after the header as one block (for tests and small tools).
+  // Copies, for tests and small tools: the bytes after the header, and the
+  // whole file.
   std::vector<std::uint8_t> body() const;
+  std::vector<std::uint8_t> file_bytes() const;
   std::uint32_t next_sector() const { return next_sector_; }
 
  private:

@@ -13,9 +13,9 @@
 #include "core/entity_nbt.h"
 #include "core/level_file.h"
 #include "core/level_reader.h"
-#include "core/region_listing.h"
 #include "core/nbt_reader.h"
 #include "core/region_file.h"
+#include "core/region_listing.h"
 #include "core/region_reader.h"
 
 namespace ardoven {
@@ -204,8 +204,7 @@ SmallRegion small_region() {
     const auto z = zlib_compress(r.records.back().data(), r.records.back().size(), kChunkCompressionLevel);
     b.add_chunk(p[0], p[1], z.data(), z.size());
   }
-  r.file = b.header();
-  r.file.insert(r.file.end(), b.body().begin(), b.body().end());
+  r.file = b.file_bytes();
   return r;
 }
 

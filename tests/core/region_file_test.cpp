@@ -114,6 +114,7 @@ TEST(RegionFileBuilder, KeptStreamsMakeTheSameFileAsCopiedOnes) {
   const std::vector<std::uint8_t> body = copied.body();
   expected.insert(expected.end(), body.begin(), body.end());
   EXPECT_EQ(file, expected);
+  EXPECT_EQ(kept.file_bytes(), expected);
 }
 
 TEST(RegionFileBuilder, ChunkRecordsReadBackInSerialisationOrder) {

@@ -57,8 +57,8 @@ void write_map(const std::filesystem::path& map, const std::vector<std::pair<int
   }
   for (const auto& [pos, b] : regions) {
     std::ofstream out(map / "region" / region_file_name(pos.first, pos.second), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.header().data()), static_cast<std::streamsize>(b.header().size()));
-    out.write(reinterpret_cast<const char*>(b.body().data()), static_cast<std::streamsize>(b.body().size()));
+    const std::vector<std::uint8_t> file = b.file_bytes();
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   }
 }
 
