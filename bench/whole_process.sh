@@ -18,20 +18,27 @@
 # CPU) and what a region loop keeps grows for a while: --big-seconds 0 runs
 # every job to its end (over an hour on two cores).
 #
-# Usage: bench/whole_process.sh [--build DIR] [--runs N] [--big] [--big-seconds S]
+# With --instructions it then counts the instructions of the Original Map
+# 64 x 64 on one and on two threads under valgrind (callgrind; about ten
+# minutes): their ratio is the work the second thread adds, which a machine
+# whose two cores slow each other does not blur as it does CPU time.
+#
+# Usage: bench/whole_process.sh [--build DIR] [--runs N] [--big] [--big-seconds S] [--instructions]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 runs=7
 big=0
 big_seconds=90
+instructions=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$(cd "$2" && pwd); shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --big) big=1; shift ;;
     --big-seconds) big_seconds=$2; shift 2 ;;
-    *) echo "Usage: $0 [--build DIR] [--runs N] [--big] [--big-seconds S]" >&2; exit 2 ;;
+    --instructions) instructions=1; shift ;;
+    *) echo "Usage: $0 [--build DIR] [--runs N] [--big] [--big-seconds S] [--instructions]" >&2; exit 2 ;;
   esac
 done
 cli="$build/ardoven-cli"
@@ -39,6 +46,10 @@ floor="$build/bench/zlib_floor"
 for tool in "$cli" "$floor" /usr/bin/time; do
   [ -x "$tool" ] || { echo "missing $tool (build with: cmake --build $build --target ardoven-cli zlib_floor; apt-get install time)" >&2; exit 1; }
 done
+if [ "$instructions" = 1 ] && ! command -v valgrind > /dev/null; then
+  echo "--instructions needs valgrind (apt-get install valgrind)" >&2
+  exit 1
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/ardoven-whole-process.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 res="$work/results"
@@ -96,4 +107,17 @@ if [ "$big" = 1 ]; then
       > /dev/null 2>&1 || true
     printf '  %-10s %d MB\n' "$type" $(($(tail -1 "$res/time") / 1024))
   done
+fi
+
+if [ "$instructions" = 1 ]; then
+  echo "Original 64 x 64 under callgrind (instructions of every thread; the two runs side by side)"
+  for t in 1 2; do
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$cli" generate "$work" --name "count-$t" \
+      --type original --size 64 --seed 42 --threads "$t" --overwrite -q > /dev/null 2> "$res/callgrind$t" &
+  done
+  wait
+  i1=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$res/callgrind1")
+  i2=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$res/callgrind2")
+  awk -v a="$i2" -v b="$i1" 'BEGIN {
+    printf "  one thread %.3f G, two threads %.3f G instructions: ratio %.4f\n", b / 1e9, a / 1e9, a / b }'
 fi
