@@ -193,11 +193,12 @@ TEST(TunnelsJob, SameSeedSameBytesWhateverTheThreads) {
   EXPECT_EQ(chunk_count[0].l, 40 * 40);
 }
 
-// The region files of maps three region columns across, frozen: the chunk
+// The region files of maps four regions across and along, frozen: the chunk
 // lists of segments and joints are made a band of columns at a time, and a
 // chunk missed or listed twice at a band's edge would change them; what the
-// loop has passed (seeds, plant spots, patches, skyhole spots) leaves its
-// list as a column begins, and an entry dropped too early would too.
+// loop has passed leaves its list (per-chunk lists as each region begins,
+// patches and skyhole spots as a column begins), and an entry dropped a
+// chunk too early, across or along, would change them too.
 TEST(TunnelsJob, RegionFilesAcrossRegionColumnsAreFrozen) {
   struct Case {
     std::int64_t seed;
