@@ -35,18 +35,18 @@ std::uint32_t RegionFileBuilder::sectors_for(int lx, int lz, std::size_t n) cons
 }
 
 void RegionFileBuilder::add_chunk(int lx, int lz, const std::uint8_t* compressed, std::size_t n) {
-  sectors_for(lx, lz, n);  // refuses before anything is copied
+  const std::uint32_t sectors = sectors_for(lx, lz, n);  // refuses before anything is copied
   const std::size_t at = copies_.size();
   copies_.insert(copies_.end(), compressed, compressed + n);
-  add_record(lx, lz, n, nullptr, at);
+  add_record(lx, lz, sectors, n, nullptr, at);
 }
 
 void RegionFileBuilder::add_chunk_kept(int lx, int lz, std::span<const std::uint8_t> compressed) {
-  add_record(lx, lz, compressed.size(), compressed.data(), 0);
+  add_record(lx, lz, sectors_for(lx, lz, compressed.size()), compressed.size(), compressed.data(), 0);
 }
 
-void RegionFileBuilder::add_record(int lx, int lz, std::size_t n, const std::uint8_t* kept, std::size_t copied_at) {
-  const std::uint32_t sectors = sectors_for(lx, lz, n);
+void RegionFileBuilder::add_record(int lx, int lz, std::uint32_t sectors, std::size_t n, const std::uint8_t* kept,
+                                   std::size_t copied_at) {
   Record r{};
   nbt::put_be32(r.prefix.data(), static_cast<std::uint32_t>(n + 1));
   r.prefix[4] = kCompressionZlib;

@@ -58,7 +58,9 @@ class RegionFileBuilder {
   };
   // Checks the position and size; returns the record's sector count.
   std::uint32_t sectors_for(int lx, int lz, std::size_t n) const;
-  void add_record(int lx, int lz, std::size_t n, const std::uint8_t* kept, std::size_t copied_at);
+  // Appends a record sectors_for has accepted.
+  void add_record(int lx, int lz, std::uint32_t sectors, std::size_t n, const std::uint8_t* kept,
+                  std::size_t copied_at);
 
   std::vector<std::uint8_t> header_;
   std::vector<Record> records_;
