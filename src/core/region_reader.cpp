@@ -16,7 +16,14 @@ std::uint32_t be32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-std::string position_text(int lx, int lz) { return "(" + std::to_string(lx) + ", " + std::to_string(lz) + ")"; }
+std::string position_text(int lx, int lz) {
+  std::string text = "(";
+  text += std::to_string(lx);
+  text += ", ";
+  text += std::to_string(lz);
+  text += ')';
+  return text;
+}
 
 // The record header: 4 bytes of length and 1 of compression type.
 constexpr std::size_t kRecordHeader = 5;

@@ -53,7 +53,10 @@ std::optional<long double> parse_decimal(std::string_view text) {
 }
 
 std::string not_an_integer_message(std::string_view text) {
-  return "'" + std::string(text) + "' is not a valid integer value";
+  std::string message = "'";
+  message += text;
+  message += "' is not a valid integer value";
+  return message;
 }
 
 }  // namespace ardoven
