@@ -46,6 +46,7 @@ SegmentCells::SegmentCells(const TunnelSegment& s)
     : dx(s.dx()), dy(s.dy()), dz(s.dz()), h2(s.horizontal_squared()), l2(s.length_squared()) {
   rh2 = std::int64_t{s.radius_h} * s.radius_h;
   rv2 = std::int64_t{s.radius_v} * s.radius_v;
+  l2_rv2 = l2 * rv2;
   limit_num = 14250 - 138 * (std::min(s.radius_h, s.radius_v) - 5);
   m = Wide{h2} * l2 * rh2 * rv2;
   q_scale = 1.0 / static_cast<double>(m);
@@ -77,6 +78,99 @@ SegmentCells::Cell SegmentCells::classify(std::int64_t ox, std::int64_t oy, std:
     c.away_from_ends = p > 0 && Wide{p} * p > Wide{100} * l2 && rest * rest > Wide{100} * l2;
   }
   return c;
+}
+
+namespace {
+
+// Quotients rounded down and up, for either sign of the divisor.
+std::int64_t floor_quotient(std::int64_t n, std::int64_t d) {
+  const std::int64_t q = n / d;
+  return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
+}
+std::int64_t ceil_quotient(std::int64_t n, std::int64_t d) {
+  const std::int64_t q = n / d;
+  return (n % d != 0 && ((n < 0) == (d < 0))) ? q + 1 : q;
+}
+
+}  // namespace
+
+SegmentCells::Run SegmentCells::row_run(std::int64_t ox, std::int64_t oy, std::int64_t oz_first, int count) const {
+  Run none;
+  // Along the row, with k the cell's number: t * L = p0 + k dz,
+  // a * h = a0 + k dx, v * h * L = v0 + k e.
+  const std::int64_t p0 = ox * dx + oy * dy + oz_first * dz;
+  const std::int64_t a0 = oz_first * dx - ox * dz;
+  const std::int64_t v0 = dy * (ox * dx + oz_first * dz) - oy * h2;
+  const std::int64_t e = dy * dz;
+  // The slab 0 <= p0 + k dz <= l2 - 1 (dz is never 0).
+  std::int64_t lo = 0, hi = count - 1;
+  if (dz > 0) {
+    lo = std::max(lo, ceil_quotient(-p0, dz));
+    hi = std::min(hi, floor_quotient(l2 - 1 - p0, dz));
+  } else {
+    lo = std::max(lo, ceil_quotient(l2 - 1 - p0, dz));
+    hi = std::min(hi, floor_quotient(-p0, dz));
+  }
+  if (lo > hi) return none;
+  if (m == 0) return {static_cast<int>(lo), static_cast<int>(hi)};  // no radius: every cell decides itself
+  // q * m = alpha (a0 + k dx)^2 + beta (v0 + k e)^2 over real k is smallest
+  // at k* and there worth alpha beta (a0 e - v0 dx)^2 / curve. Rows whose
+  // smallest value lies clearly beyond the limit are done with on doubles
+  // (the margin is far above their rounding).
+  const double alpha = static_cast<double>(l2_rv2);
+  const double beta = static_cast<double>(rh2);
+  const double fdx = static_cast<double>(dx), fe = static_cast<double>(e);
+  const double curve = alpha * fdx * fdx + beta * fe * fe;
+  const double cross = static_cast<double>(WideInt{a0} * e - WideInt{v0} * dx);
+  const double least = alpha * beta * cross / curve * cross;
+  const double bound = static_cast<double>(m) * static_cast<double>(limit_num) / 10000.0;
+  if (least > bound * (1 + 1e-9)) return none;
+  auto qm_at = [&](std::int64_t k) { return q_times_m(a0 + k * dx, v0 + k * e); };
+  auto inside = [&](std::int64_t k) { return within_limit(qm_at(k)); };
+  // The cell of the run where q is smallest: near k*, then downhill on
+  // exact values (q is convex along the row).
+  const double k_star = -(alpha * static_cast<double>(a0) * fdx + beta * static_cast<double>(v0) * fe) / curve;
+  std::int64_t c = lo;
+  if (std::isfinite(k_star))
+    c = std::clamp(static_cast<std::int64_t>(std::llround(std::clamp(k_star, -1e6, 1e6))), lo, hi);
+  WideInt qc = qm_at(c);
+  for (;;) {
+    if (c > lo) {
+      const WideInt left = qm_at(c - 1);
+      if (left < qc) {
+        --c, qc = left;
+        continue;
+      }
+    }
+    if (c < hi) {
+      const WideInt right = qm_at(c + 1);
+      if (right < qc) {
+        ++c, qc = right;
+        continue;
+      }
+    }
+    break;
+  }
+  if (!within_limit(qc)) return none;
+  // The run's ends, from estimates of the roots corrected on exact values.
+  const double half = std::sqrt(std::max(0.0, (bound - least) / curve));
+  auto estimate = [&](double k, std::int64_t from, std::int64_t to) {
+    if (!std::isfinite(k)) return from;
+    return std::clamp(static_cast<std::int64_t>(std::llround(std::clamp(k, -1e6, 1e6))), from, to);
+  };
+  std::int64_t first = estimate(k_star - half, lo, c);
+  if (inside(first)) {
+    while (first > lo && inside(first - 1)) --first;
+  } else {
+    while (!inside(first)) ++first;  // stops at c at the latest
+  }
+  std::int64_t last = estimate(k_star + half, c, hi);
+  if (inside(last)) {
+    while (last < hi && inside(last + 1)) ++last;
+  } else {
+    while (!inside(last)) --last;  // stops at c at the latest
+  }
+  return {static_cast<int>(first), static_cast<int>(last)};
 }
 
 bool segment_may_touch_chunk(const TunnelSegment& s, int cx, int cz) {
@@ -122,7 +216,8 @@ void carve_segments(int cx, int cz, std::uint8_t* blocks, const std::vector<Tunn
     for (int y = 1; y <= 127; ++y) {
       const std::int64_t oy = std::int64_t{y} - s.start_y;
       for (int x = 0; x < 16; ++x) {
-        for (int z = 0; z < 16; ++z) {
+        const SegmentCells::Run run = cells.row_run(ox0 + x, oy, oz0, 16);
+        for (int z = run.first; z <= run.last; ++z) {
           const SegmentCells::Cell c = cells.classify(ox0 + x, oy, oz0 + z);
           if (c.zone == SegmentCells::Zone::Outside) continue;
           if (o.lights && c.light_band) {

@@ -73,12 +73,29 @@ struct SegmentCells {
   // The cell at offset (ox, oy, oz) from the start point.
   Cell classify(std::int64_t ox, std::int64_t oy, std::int64_t oz) const;
 
+  // The cells of a row along z that are not Outside: those at (ox, oy,
+  // oz_first + k) for k in first .. last (first > last when there are none),
+  // within 0 .. count - 1. They are always one run, since the slab
+  // 0 <= t < L and the shell q <= limit are both convex; carving asks only
+  // the cells of the run, so that the many rows that miss the tunnel cost
+  // one test each. Decided exactly, as classify decides each cell.
+  struct Run {
+    int first = 0, last = -1;
+  };
+  Run row_run(std::int64_t ox, std::int64_t oy, std::int64_t oz_first, int count) const;
+
   std::int64_t dx, dy, dz, h2, l2;
   std::int64_t rh2, rv2;
+  std::int64_t l2_rv2;     // l2 * rv2: q * m = a^2 l2 rv2 + v^2 rh2
   std::int64_t limit_num;  // limit = limit_num / 10000
   WideInt m;               // the common denominator of q: h^2 L^2 rh^2 rv^2
   double q_scale;          // 1 / m, for the quick rejection of far cells
   double limit;
+
+ private:
+  // q * m, and whether it lies within the shell limit.
+  WideInt q_times_m(std::int64_t a, std::int64_t v) const { return WideInt{a} * a * l2_rv2 + WideInt{v} * v * rh2; }
+  bool within_limit(const WideInt& qm) const { return qm * 10000 <= m * limit_num; }
 };
 
 // Whether any cell of chunk (cx, cz) can lie in the segment's tunnel or

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/region_buffer.h"
+#include "random/system_random.h"
 #include "worlds/tunnels/tunnel_geometry.h"
 
 namespace ardoven {
@@ -65,6 +66,57 @@ TEST(SegmentCells, ShellLimitFollowsTheSmallerRadius) {
   EXPECT_EQ(wide.classify(0, 0, 11).zone, SegmentCells::Zone::Shell);
   EXPECT_TRUE(wide.classify(0, 0, 11).shell_band);
   EXPECT_EQ(wide.classify(0, 0, 12).zone, SegmentCells::Zone::Outside);
+}
+
+// The run of a row is exactly the cells classify does not call Outside, for
+// segments of every lean (along z, across it, steep, nearly parallel to the
+// row, far from the map's centre) and rows through, beside and past them.
+TEST(SegmentCells, RowRunHoldsExactlyTheCellsThatAreNotOutside) {
+  const TunnelSegment segments[] = {
+      segment(0, 60, 0, 40, 61, 3, 8, 8),     // along x
+      segment(0, 60, 0, 1, 61, 300, 10, 10),  // along z: rows run along the tunnel
+      segment(5, 40, -7, -3, 90, 9, 12, 6),   // steep and short
+      segment(-300, 30, -200, 250, 90, 260, 30, 20),
+      segment(7000, 20, -6000, 7450, 21, -5630, 15, 5),
+      segment(-2000, 100, 3000, -1400, 30, 3001, 5, 14),
+  };
+  using Zone = SegmentCells::Zone;
+  SystemRandom rng(11);
+  int rows_with_cells = 0, rows_cut_by_an_end = 0;
+  for (const TunnelSegment& s : segments) {
+    const SegmentCells cells(s);
+    for (int n = 0; n < 4000; ++n) {
+      // Rows near the segment: a point along it (and a little past its
+      // ends), moved by up to twice its radius.
+      const double f = rng.random() * 1.2 - 0.1;
+      const int reach = 2 * s.max_radius() + 2;
+      const std::int64_t ox =
+          static_cast<std::int64_t>(f * static_cast<double>(s.dx())) + rng.random(2 * reach) - reach;
+      const std::int64_t oy =
+          static_cast<std::int64_t>(f * static_cast<double>(s.dy())) + rng.random(2 * reach) - reach;
+      const std::int64_t oz =
+          static_cast<std::int64_t>(f * static_cast<double>(s.dz())) + rng.random(2 * reach) - reach - 8;
+      const SegmentCells::Run run = cells.row_run(ox, oy, oz, 16);
+      int first = 0, last = -1;
+      bool end_plane = false;
+      for (int k = 0; k < 16; ++k) {
+        const std::int64_t p = ox * s.dx() + oy * s.dy() + (oz + k) * s.dz();
+        end_plane = end_plane || p < 0 || p >= s.length_squared();
+        if (cells.classify(ox, oy, oz + k).zone == Zone::Outside) continue;
+        if (last < first) first = k;
+        last = k;
+      }
+      ASSERT_EQ(run.first > run.last, last < first) << ox << "," << oy << "," << oz;
+      if (last < first) continue;
+      ++rows_with_cells;
+      rows_cut_by_an_end += end_plane;
+      ASSERT_EQ(run.first, first) << ox << "," << oy << "," << oz;
+      ASSERT_EQ(run.last, last) << ox << "," << oy << "," << oz;
+      for (int k = first; k <= last; ++k) ASSERT_NE(cells.classify(ox, oy, oz + k).zone, Zone::Outside);
+    }
+  }
+  EXPECT_GT(rows_with_cells, 3000);
+  EXPECT_GT(rows_cut_by_an_end, 100);
 }
 
 TEST(EllipsoidWalk, NearestRootIsExactAndHalvesGoToEven) {
