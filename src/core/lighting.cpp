@@ -573,20 +573,26 @@ static_assert(luminous_bit_matches_emission_table());
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 using Mask16 = std::int8_t __attribute__((vector_size(16)));
 
+// All ones in the lanes of the 16 blocks at b that are luminous.
+inline Mask16 light_source_lanes(const std::uint8_t* b) {
+  Bytes16 v;
+  std::memcpy(&v, b, sizeof v);
+  return static_cast<Mask16>(static_cast<Bytes16>(v - 10) < 2) | static_cast<Mask16>(static_cast<Bytes16>(v - 50) < 2) |
+         static_cast<Mask16>(static_cast<Bytes16>(v - 89) < 3) | static_cast<Mask16>(static_cast<Bytes16>(v - 94) < 2) |
+         static_cast<Mask16>(v == 39) | static_cast<Mask16>(v == 62) | static_cast<Mask16>(v == 74) |
+         static_cast<Mask16>(v == 76);
+}
+
+inline bool any_lane(Mask16 m) {
+  std::uint64_t half[2];
+  std::memcpy(half, &m, sizeof half);
+  return (half[0] | half[1]) != 0;
+}
+
 inline bool has_light_source(const std::uint8_t* b, int n) {
   Mask16 any{};
-  for (int k = 0; k < n; k += 16) {
-    Bytes16 v;
-    std::memcpy(&v, b + k, sizeof v);
-    any |= static_cast<Mask16>(static_cast<Bytes16>(v - 10) < 2) |
-           static_cast<Mask16>(static_cast<Bytes16>(v - 50) < 2) |
-           static_cast<Mask16>(static_cast<Bytes16>(v - 89) < 3) |
-           static_cast<Mask16>(static_cast<Bytes16>(v - 94) < 2) | static_cast<Mask16>(v == 39) |
-           static_cast<Mask16>(v == 62) | static_cast<Mask16>(v == 74) | static_cast<Mask16>(v == 76);
-  }
-  std::uint64_t half[2];
-  std::memcpy(half, &any, sizeof half);
-  return (half[0] | half[1]) != 0;
+  for (int k = 0; k < n; k += 16) any |= light_source_lanes(b + k);
+  return any_lane(any);
 }
 
 constexpr bool dimming_compare_matches_set() {
@@ -639,10 +645,14 @@ void calc_block_light(RegionBuffer& buf, int x_first, int z_first, int z_last, i
       for (int z = 0; z < 16; ++z) {
         for (int x = 0; x < 16; ++x) {
           const int base = x * kXStep + z * kZStep;
-          if (!has_light_source(blocks + base, 128)) continue;
-          for (int y = 0; y < 128; ++y) {
-            const std::uint8_t e = kLightEmission[blocks[base + y]];
-            if (e != 0 && get_nibble(light, base + y) < e) flood->source(Pos{c, base + y}, e);
+          // Bottom to top, sixteen blocks at a time: most columns hold one
+          // source or a few (a lava floor), so most groups are skipped whole.
+          for (int g = base; g < base + 128; g += 16) {
+            if (!any_lane(light_source_lanes(blocks + g))) continue;
+            for (int li = g; li < g + 16; ++li) {
+              const std::uint8_t e = kLightEmission[blocks[li]];
+              if (e != 0 && get_nibble(light, li) < e) flood->source(Pos{c, li}, e);
+            }
           }
         }
       }
