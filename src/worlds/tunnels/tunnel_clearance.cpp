@@ -78,10 +78,10 @@ struct ClosestTerms {
     }
   }
   // The parameter u of the unclamped solution (0 for parallel segments).
-  long double u() const {
+  double u() const {
     const Int denom = a * e - b * b;
-    if (denom == 0) return 0.0L;
-    return static_cast<long double>(b * f - c * e) / static_cast<long double>(denom);
+    if (denom == 0) return 0.0;
+    return static_cast<double>(b * f - c * e) / static_cast<double>(denom);
   }
 };
 
@@ -100,39 +100,43 @@ bool small_coordinates(const Sampled& t, const Sampled& s) {
 
 Verdict segment_distance_verdict(const Sampled& t, const Sampled& s, int threshold) {
   // Closest points of the segments p(u) = P + u d1 and q(v) = Q + v d2
-  // (u, v in 0..1). The products are exact; only the parameters are rounded,
-  // and near the minimum the squared distance barely changes with them.
-  long double la, lb, lc, le, lf, unclamped;
+  // (u, v in 0..1). The products are exact, and so is the numerator and
+  // denominator of u; only the parameters are rounded, to doubles, and near
+  // the minimum the squared distance barely changes with them. On any map
+  // the coordinates stay below 2^15, so the distance found is off by far
+  // less than the margin below.
+  double la, lb, lc, le, lf, unclamped;
   if (small_coordinates(t, s)) {
     const ClosestTerms<std::int64_t> k(t, s);
-    la = static_cast<long double>(k.a), lb = static_cast<long double>(k.b), lc = static_cast<long double>(k.c);
-    le = static_cast<long double>(k.e), lf = static_cast<long double>(k.f), unclamped = k.u();
+    la = static_cast<double>(k.a), lb = static_cast<double>(k.b), lc = static_cast<double>(k.c);
+    le = static_cast<double>(k.e), lf = static_cast<double>(k.f), unclamped = k.u();
   } else {
     const ClosestTerms<Wide> k(t, s);
-    la = static_cast<long double>(k.a), lb = static_cast<long double>(k.b), lc = static_cast<long double>(k.c);
-    le = static_cast<long double>(k.e), lf = static_cast<long double>(k.f), unclamped = k.u();
+    la = static_cast<double>(k.a), lb = static_cast<double>(k.b), lc = static_cast<double>(k.c);
+    le = static_cast<double>(k.e), lf = static_cast<double>(k.f), unclamped = k.u();
   }
-  long double u = std::clamp(unclamped, 0.0L, 1.0L);
-  long double v = (lb * u + lf) / le;
+  double u = std::clamp(unclamped, 0.0, 1.0);
+  double v = (lb * u + lf) / le;
   if (v < 0) {
     v = 0;
-    u = std::clamp(-lc / la, 0.0L, 1.0L);
+    u = std::clamp(-lc / la, 0.0, 1.0);
   } else if (v > 1) {
     v = 1;
-    u = std::clamp((lb - lc) / la, 0.0L, 1.0L);
+    u = std::clamp((lb - lc) / la, 0.0, 1.0);
   }
-  long double d2 = 0;
+  double d2 = 0;
   for (int k = 0; k < 3; ++k) {
-    const long double d = static_cast<long double>(t.start[k] - s.start[k]) + u * t.delta[k] - v * s.delta[k];
+    const double d = static_cast<double>(t.start[k] - s.start[k]) + u * static_cast<double>(t.delta[k]) -
+                     v * static_cast<double>(s.delta[k]);
     d2 += d * d;
   }
-  const long double d = std::sqrt(d2);
-  constexpr long double kMargin = 0.05L;  // far above the rounding of the above
+  const double d = std::sqrt(d2);
+  constexpr double kMargin = 0.05;  // far above the rounding of the above
   if (d >= threshold + kMargin) return Verdict::Far;
   auto half_step = [](const Sampled& x) {
-    const long double len2 =
-        static_cast<long double>(x.delta[0] * x.delta[0] + x.delta[1] * x.delta[1] + x.delta[2] * x.delta[2]);
-    return std::sqrt(len2) / std::fabs(static_cast<long double>(x.den())) / 2;
+    const double len2 =
+        static_cast<double>(x.delta[0] * x.delta[0] + x.delta[1] * x.delta[1] + x.delta[2] * x.delta[2]);
+    return std::sqrt(len2) / std::fabs(static_cast<double>(x.den())) / 2;
   };
   if (d + half_step(t) + half_step(s) < threshold - kMargin) return Verdict::Close;
   return Verdict::Unsure;
@@ -321,26 +325,50 @@ bool SegmentGrid::visit_near(const TunnelSegment& t, SampleAxis t_axis, int reac
   // (cells are clamped the same way on both sides, which never widens a gap).
   const int span = (reach + kCell - 1) / kCell;
   const Sampled a(t, t_axis);
-  // The segments in the cells of t's own samples first (where a collision
-  // is likeliest), then those of the cells around them.
-  for (int s : {0, span}) {
-    int last_i = -1, last_j = -1;
-    for (std::int64_t w = a.w_min; w <= a.w_max; ++w) {
-      const int ci = cell_x(a.floor_coord(0, w));
-      const int cj = cell_z(a.floor_coord(2, w));
-      if (ci == last_i && cj == last_j) continue;
-      last_i = ci;
-      last_j = cj;
-      for (int i = std::max(0, ci - s); i <= std::min(cells_x_ - 1, ci + s); ++i) {
-        for (int j = std::max(0, cj - s); j <= std::min(cells_z_ - 1, cj + s); ++j) {
-          for (int id : cell(i, j)) {
-            if (stamp_[static_cast<std::size_t>(id)] == generation_) continue;
-            stamp_[static_cast<std::size_t>(id)] = generation_;
-            if (visit(id)) return true;
-          }
+  const bool along_x = a.axis == 0;
+  const int other = 2 - a.axis;
+  const int origin = along_x ? origin_x_ : origin_z_;
+  const int cells = along_x ? cells_x_ : cells_z_;
+  // The cells holding the samples from w0 to the last one in w0's cell along
+  // the sample axis (w1). The other coordinate is monotone in w, so the
+  // cells between those of the two end samples hold them all (and, for a
+  // segment steeper than a cell per sample, a few cells more, which only
+  // costs tests).
+  auto run_from = [&](std::int64_t w0, std::int64_t& w1) {
+    const int c = along_x ? cell_x(w0) : cell_z(w0);
+    // The outermost cells hold everything beyond the grid.
+    w1 = c == cells - 1 ? a.w_max : std::min(a.w_max, std::int64_t{c + 1} * kCell - origin - 1);
+    const std::int64_t f0 = a.floor_coord(other, w0), f1 = a.floor_coord(other, w1);
+    const int o0 = along_x ? cell_z(f0) : cell_x(f0);
+    const int o1 = along_x ? cell_z(f1) : cell_x(f1);
+    return along_x ? CellRun{c, c, std::min(o0, o1), std::max(o0, o1)}
+                   : CellRun{std::min(o0, o1), std::max(o0, o1), c, c};
+  };
+  auto visit_cells = [&](const CellRun& r, int s) {
+    for (int i = std::max(0, r.i_lo - s); i <= std::min(cells_x_ - 1, r.i_hi + s); ++i) {
+      for (int j = std::max(0, r.j_lo - s); j <= std::min(cells_z_ - 1, r.j_hi + s); ++j) {
+        for (int id : cell(i, j)) {
+          if (stamp_[static_cast<std::size_t>(id)] == generation_) continue;
+          stamp_[static_cast<std::size_t>(id)] = generation_;
+          if (visit(id)) return true;
         }
       }
     }
+    return false;
+  };
+  // The segments in the cells of t's own samples first (where a collision
+  // is likeliest; the runs are made as they are reached, since most tests
+  // end in the first few), then those of the cells around them.
+  runs_.clear();
+  for (std::int64_t w = a.w_min; w <= a.w_max;) {
+    std::int64_t w1 = w;
+    runs_.push_back(run_from(w, w1));
+    if (visit_cells(runs_.back(), 0)) return true;
+    w = w1 + 1;
+  }
+  if (span == 0) return false;
+  for (const CellRun& r : runs_) {
+    if (visit_cells(r, span)) return true;
   }
   return false;
 }

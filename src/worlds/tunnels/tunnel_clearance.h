@@ -54,6 +54,12 @@ class SegmentGrid {
   int cell_x(std::int64_t x) const;
   int cell_z(std::int64_t z) const;
   std::vector<int>& cell(int i, int j) { return cells_[static_cast<std::size_t>(i * cells_z_ + j)]; }
+  // A rectangle of cells holding the samples of one cell along the sample
+  // axis (i along x, j along z).
+  struct CellRun {
+    int i_lo, i_hi, j_lo, j_hi;
+  };
+  std::vector<CellRun> runs_;
 
   static constexpr int kCell = 64;
   static constexpr std::size_t kRecent = 6;

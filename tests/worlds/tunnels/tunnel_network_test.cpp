@@ -174,22 +174,33 @@ TunnelSegment random_segment(std::mt19937& g, int extent, int reach = 1 << 20) {
   return s;
 }
 
+TunnelSegment moved(TunnelSegment s, int x, int z) {
+  s.start_x += x, s.end_x += x;
+  s.start_z += z, s.end_z += z;
+  return s;
+}
+
+// Near the centre and near the corner of the largest map, where the
+// coordinates, and the rounding of the distances worked out from them, are
+// largest.
 TEST(Clearance, NearestSamplesGiveTheAnswerOfAllPairs) {
-  std::mt19937 g(42);
-  int hits = 0;
-  for (int k = 0; k < 1500; ++k) {
-    const TunnelSegment t = random_segment(g, 120);
-    const TunnelSegment s = random_segment(g, 120);
-    std::uniform_int_distribution<int> thr(1, 80);
-    const int threshold = thr(g);
-    for (SampleAxis axis : {SampleAxis::X, main_axis(t)}) {
-      const bool fast = samples_closer_than(t, axis, s, threshold);
-      ASSERT_EQ(fast, samples_closer_than_all_pairs(t, axis, s, threshold)) << k;
-      hits += fast;
+  for (const auto& [x, z] : {std::pair{0, 0}, std::pair{8000, -8000}}) {
+    std::mt19937 g(42);
+    int hits = 0;
+    for (int k = 0; k < 1500; ++k) {
+      const TunnelSegment t = moved(random_segment(g, 120), x, z);
+      const TunnelSegment s = moved(random_segment(g, 120), x, z);
+      std::uniform_int_distribution<int> thr(1, 80);
+      const int threshold = thr(g);
+      for (SampleAxis axis : {SampleAxis::X, main_axis(t)}) {
+        const bool fast = samples_closer_than(t, axis, s, threshold);
+        ASSERT_EQ(fast, samples_closer_than_all_pairs(t, axis, s, threshold)) << k << " at " << x << "," << z;
+        hits += fast;
+      }
     }
+    EXPECT_GT(hits, 250);
+    EXPECT_LT(hits, 2750);
   }
-  EXPECT_GT(hits, 250);
-  EXPECT_LT(hits, 2750);
 }
 
 TEST(Clearance, SamplePointsExactlyAThresholdApartDoNotCollide) {
@@ -204,13 +215,16 @@ TEST(Clearance, TheGridFindsWhatTheWholeListFinds) {
   std::mt19937 g(7);
   std::vector<TunnelSegment> list;
   SegmentGrid grid(600, 600);
+  // Mostly short segments, and every tenth one across the area, the way a
+  // chain's first segment may lie (some steeper than a grid cell per
+  // sample along x).
   for (int k = 0; k < 60; ++k) {
-    list.push_back(random_segment(g, 560, 150));
+    list.push_back(random_segment(g, 560, k % 10 == 0 ? 1 << 20 : 150));
     grid.add(list, static_cast<int>(list.size()) - 1);
   }
   int collisions = 0;
   for (int k = 0; k < 400; ++k) {
-    list.push_back(random_segment(g, 560, 150));
+    list.push_back(random_segment(g, 560, k % 10 == 0 ? 1 << 20 : 150));
     const int id = static_cast<int>(list.size()) - 1;
     const std::array<int, 1> excluded = {k % 60};
     const bool a = first_segment_collides(list, id, {}, &grid);
