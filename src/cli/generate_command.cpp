@@ -301,6 +301,10 @@ int run_generate(const GenerateOptions& o) {
     }
     for (const auto& m : queue.drain()) model.handle(m.number, m.w, m.l);
     display.update();
+    // Messages gather between looks, so that a job posting fast shares no
+    // lock with this loop at every message (the terminal is redrawn a few
+    // times a second at most anyway).
+    if (!finished.load()) queue.pause(std::chrono::milliseconds(25));
   }
   const JobResult result = waiter.get();
   for (const auto& m : queue.drain()) model.handle(m.number, m.w, m.l);

@@ -5,11 +5,18 @@
 namespace ardoven {
 
 void MessageQueue::post(int number, std::int32_t w, std::int32_t l) {
+  bool was_empty = false;
   {
     std::lock_guard lock(mutex_);
+    if (number == kMsgProgressPos && !pending_.empty() && pending_.back().number == kMsgProgressPos) {
+      pending_.back() = Message{number, w, l};
+      return;
+    }
+    was_empty = pending_.empty();
     pending_.push_back(Message{number, w, l});
   }
-  posted_.notify_all();
+  // A waiter waits only while nothing is pending.
+  if (was_empty) posted_.notify_all();
 }
 
 std::vector<Message> MessageQueue::drain() {
@@ -24,6 +31,11 @@ bool MessageQueue::wait_for(std::chrono::milliseconds timeout) {
   posted_.wait_for(lock, timeout, [this] { return woken_ || !pending_.empty(); });
   woken_ = false;
   return !pending_.empty();
+}
+
+void MessageQueue::pause(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  posted_.wait_for(lock, timeout, [this] { return woken_; });
 }
 
 void MessageQueue::wake() {

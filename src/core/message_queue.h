@@ -20,6 +20,12 @@ struct Message {
 };
 
 // Workers post from any thread; the front end drains on its own.
+//
+// A progress position (1341) posted while the previous message waiting is
+// also one replaces it: a front end keeps only the latest position anyway,
+// and tunnel planning posts one for every try, millions a second on a large
+// map, far faster than any front end takes them. Every other message is
+// kept, in posting order.
 class MessageQueue : public MessageSink {
  public:
   void post(int number, std::int32_t w, std::int32_t l) override;
@@ -34,6 +40,11 @@ class MessageQueue : public MessageSink {
   // Ends the current and the next wait_for at once, without a message (the
   // job's waiter calls it when it is done).
   void wake();
+
+  // Blocks until wake() or the timeout, whatever is posted meanwhile: a
+  // front end that has just drained lets messages gather for a while
+  // rather than taking them one by one as they come.
+  void pause(std::chrono::milliseconds timeout);
 
  private:
   std::mutex mutex_;

@@ -297,6 +297,57 @@ TEST(MessageQueue, WaitEndsWhenSomethingIsPosted) {
   EXPECT_EQ(queue.drain(), (std::vector<Message>{{kMsgFileSize, 0, 5}}));
 }
 
+TEST(MessageQueue, ProgressPositionsInARowCollapseIntoTheLatest) {
+  // Tunnel planning posts a position for every try: a front end that looks a
+  // few times a second must not find millions of them waiting.
+  const std::vector<Message> posted = {
+      {kMsgProgressMax, 1000, 0}, {kMsgProgressPos, 1, 0},  {kMsgProgressPos, 2, 0},
+      {kMsgTunnel, 1, 3},         {kMsgProgressPos, 3, 0},  {kMsgProgressPos, 4, 0},
+      {kMsgChunkLog, 7, 12345},   {kMsgChunkLog, 7, 12345}, {kMsgProgressPos, 5, 0},
+  };
+  MessageQueue queue;
+  for (const Message& m : posted) queue.post(m.number, m.w, m.l);
+  const std::vector<Message> got = queue.drain();
+  EXPECT_EQ(got, (std::vector<Message>{{kMsgProgressMax, 1000, 0},
+                                       {kMsgProgressPos, 2, 0},
+                                       {kMsgTunnel, 1, 3},
+                                       {kMsgProgressPos, 4, 0},
+                                       {kMsgChunkLog, 7, 12345},
+                                       {kMsgChunkLog, 7, 12345},
+                                       {kMsgProgressPos, 5, 0}}));
+
+  // A front end sees the same state as one that handled every message.
+  LevelSettings level_all, level_got;
+  ProgressModel all(level_all), collapsed(level_got);
+  for (const Message& m : posted) all.handle(m.number, m.w, m.l);
+  for (const Message& m : got) collapsed.handle(m.number, m.w, m.l);
+  EXPECT_EQ(collapsed.progress_max, all.progress_max);
+  EXPECT_EQ(collapsed.progress_position, all.progress_position);
+  EXPECT_EQ(collapsed.log, all.log);
+  EXPECT_EQ(collapsed.label6.text, all.label6.text);
+  EXPECT_EQ(collapsed.label7.text, all.label7.text);
+
+  // After a drain the next position is queued again, not merged into a
+  // message already handed out.
+  queue.post(kMsgProgressPos, 6, 0);
+  EXPECT_EQ(queue.drain(), (std::vector<Message>{{kMsgProgressPos, 6, 0}}));
+}
+
+TEST(MessageQueue, PauseWaitsForWakeNotForMessages) {
+  MessageQueue queue;
+  queue.post(kMsgFileSize, 0, 5);
+  const auto start = std::chrono::steady_clock::now();
+  queue.pause(std::chrono::milliseconds(30));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  std::thread waker([&queue] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.wake();
+  });
+  queue.pause(std::chrono::seconds(60));  // returns at the wake
+  waker.join();
+  EXPECT_EQ(queue.drain(), (std::vector<Message>{{kMsgFileSize, 0, 5}}));
+}
+
 TEST(RecordingSink, RecordsEverythingInOrder) {
   RecordingSink sink;
   std::thread a([&sink] {

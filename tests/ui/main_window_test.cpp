@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <thread>
+#include <vector>
 
 #include "ui/app_messages.h"
 #include "ui_test_support.h"
@@ -406,6 +408,49 @@ class MainWindowTest : public QObject {
     QVERIFY(!probe.eventFilter(&target, &after));
     QVERIFY(!probe.eventFilter(&target, &other));
     QCOMPARE(seen, 2);
+  }
+
+  void aWorkerPostingFastMeetsOneEventAtATime() {
+    // Tunnel planning posts a position for every try, millions on a large
+    // map: they must not pile up as events (the window froze and memory
+    // grew by gigabytes), and what the window sees must be what was posted.
+    window.reset();  // its hook, on the whole application, would take them first
+    std::vector<Message> got;
+    struct Hook : AppMes {
+      using AppMes::AppMes;
+    } hook([&got](int number, std::int32_t w, std::int32_t l) { got.push_back({number, w, l}); });
+    struct EventCounter : QObject {
+      int batches = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == MessagesWaitingEvent::event_type()) ++batches;
+        return false;
+      }
+    } counter;
+    QObject target;
+    target.installEventFilter(&hook);
+    target.installEventFilter(&counter);  // sees each event before the hook
+    WindowSink sink(&target);
+
+    constexpr int kPositions = 1000000;
+    std::thread worker([&sink] {
+      sink.post(kMsgProgressMax, kPositions, 0);
+      for (int k = 1; k <= kPositions; ++k) sink.post(kMsgProgressPos, k, 0);
+      sink.post(kMsgTunnel, 1, 3);
+      sink.post(kMsgProgressPos, kPositions + 1, 0);
+    });
+    worker.join();
+    QCoreApplication::sendPostedEvents(&target);
+    QCOMPARE(counter.batches, 1);
+    QCOMPARE(got, (std::vector<Message>{{kMsgProgressMax, kPositions, 0},
+                                        {kMsgProgressPos, kPositions, 0},
+                                        {kMsgTunnel, 1, 3},
+                                        {kMsgProgressPos, kPositions + 1, 0}}));
+
+    // Once taken, the next message brings an event of its own.
+    sink.post(kMsgFileSize, 0, 9);
+    QCoreApplication::sendPostedEvents(&target);
+    QCOMPARE(counter.batches, 2);
+    QCOMPARE(got.back(), (Message{kMsgFileSize, 0, 9}));
   }
 };
 
