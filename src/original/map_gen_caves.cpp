@@ -245,30 +245,37 @@ OriginWalks::Walks OriginWalks::keep(std::int64_t map_seed, std::int64_t key, st
   return made;
 }
 
-OriginWalks::Walks MapGenBase::origin_paths(int ox, int oz, std::int64_t map_seed) {
+const std::vector<TunnelPath>& MapGenBase::origin_paths(int ox, int oz, std::int64_t map_seed) {
   if (!seed_known_ || cached_seed_ != map_seed) {
     rnd_.SetSeed(map_seed);
     seed_a_ = static_cast<std::uint64_t>(rnd_.NextLong());
     seed_b_ = static_cast<std::uint64_t>(rnd_.NextLong());
     cached_seed_ = map_seed;
     seed_known_ = true;
+    near_.assign(static_cast<std::size_t>(kNearSide) * kNearSide, NearOrigin{});
   }
   const std::int64_t key = origin_key(ox, oz);
-  if (OriginWalks::Walks kept = walks_->find(map_seed, key)) return kept;
-  const std::uint64_t s = (static_cast<std::uint64_t>(static_cast<std::int64_t>(ox)) * seed_a_) ^
-                          (static_cast<std::uint64_t>(static_cast<std::int64_t>(oz)) * seed_b_) ^
-                          static_cast<std::uint64_t>(map_seed);
-  rnd_.SetSeed(static_cast<std::int64_t>(s));
-  std::vector<TunnelPath> paths;
-  RecordOrigin(ox, oz, paths);
-  return walks_->keep(map_seed, key, std::move(paths));
+  NearOrigin& near = near_[static_cast<std::size_t>((ox & (kNearSide - 1)) * kNearSide + (oz & (kNearSide - 1)))];
+  if (near.walks && near.key == key) return *near.walks;
+  OriginWalks::Walks walks = walks_->find(map_seed, key);
+  if (!walks) {
+    const std::uint64_t s = (static_cast<std::uint64_t>(static_cast<std::int64_t>(ox)) * seed_a_) ^
+                            (static_cast<std::uint64_t>(static_cast<std::int64_t>(oz)) * seed_b_) ^
+                            static_cast<std::uint64_t>(map_seed);
+    rnd_.SetSeed(static_cast<std::int64_t>(s));
+    std::vector<TunnelPath> paths;
+    RecordOrigin(ox, oz, paths);
+    walks = walks_->keep(map_seed, key, std::move(paths));
+  }
+  near.key = key;
+  near.walks = std::move(walks);
+  return *near.walks;
 }
 
 void MapGenBase::Generate(int cx, int cz, std::uint8_t* blocks, std::int64_t map_seed) {
   for (int ox = cx - kRange; ox <= cx + kRange; ++ox) {
     for (int oz = cz - kRange; oz <= cz + kRange; ++oz) {
-      const OriginWalks::Walks walks = origin_paths(ox, oz, map_seed);
-      for (const TunnelPath& path : *walks) replay(path, cx, cz, blocks);
+      for (const TunnelPath& path : origin_paths(ox, oz, map_seed)) replay(path, cx, cz, blocks);
     }
   }
 }

@@ -121,8 +121,23 @@ class MapGenBase {
   Rnd rnd_{0};
 
  private:
-  OriginWalks::Walks origin_paths(int ox, int oz, std::int64_t map_seed);
+  // The walks of an origin, valid until the next call.
+  const std::vector<TunnelPath>& origin_paths(int ox, int oz, std::int64_t map_seed);
   void replay(const TunnelPath& path, int cx, int cz, std::uint8_t* blocks);
+
+  // This carver's own hold on the origins it used last, by origin position
+  // modulo kNearSide. A chunk replays the 17 x 17 origins around it and the
+  // next chunk a thread makes needs nearly the same ones: looked up here
+  // first, most of them need neither the shared store's lock nor a new
+  // reference on a walk that the other threads' carvers hold too: with 578
+  // lookups a chunk (caves and ravines), those were a tenth of the job.
+  struct NearOrigin {
+    std::int64_t key = 0;
+    OriginWalks::Walks walks;  // null: empty slot
+  };
+  static constexpr int kNearSide = 32;
+  static_assert((kNearSide & (kNearSide - 1)) == 0 && kNearSide > 2 * kRange + 1);
+  std::vector<NearOrigin> near_;
 
   std::shared_ptr<OriginWalks> walks_;
   std::int64_t cached_seed_ = 0;  // the seed seed_a_ and seed_b_ were drawn for

@@ -51,6 +51,19 @@ TEST(ChunkProviderTest, ChunkIndependentOfHistory) {
   EXPECT_EQ(make_chunk(used, 5, -3), alone);
 }
 
+// A carver keeps the walks of the origins it used last, by position modulo
+// 32 chunks: chunks 32 apart, and chunks made one after another on one
+// provider across the map, must still replay their own origins.
+TEST(ChunkProviderTest, ChunksFarApartOnOneProviderMatchFreshOnes) {
+  const std::vector<std::pair<int, int>> chunks = {{0, 0},   {32, 0}, {0, 32},    {32, 32}, {-32, 5}, {3, -29},
+                                                   {64, 64}, {1, 1},  {-31, -31}, {33, 1},  {16, 16}, {0, 0}};
+  ChunkProviderGenerate used(kSeed);
+  for (const auto& [cx, cz] : chunks) {
+    ChunkProviderGenerate fresh(kSeed);
+    EXPECT_EQ(make_chunk(used, cx, cz), make_chunk(fresh, cx, cz)) << cx << "," << cz;
+  }
+}
+
 // Providers of several threads share their cave and ravine walks: chunks made
 // at the same time on two threads, with a shared store far too small to keep
 // every origin (so walks are dropped while another thread replays them), and
@@ -177,6 +190,23 @@ class CarverTest : public ::testing::Test {
   MapGenCaves caves_;
 };
 
+// A carver asked for another map seed replays that seed's origins, not the
+// walks it kept for the first.
+TEST_F(CarverTest, AnotherSeedGetsItsOwnWalks) {
+  auto carve = [](MapGenCaves& caves, std::int64_t seed) {
+    Blocks b(32768, 1);
+    caves.Generate(3, -2, b.data(), seed);
+    return b;
+  };
+  const Blocks first = carve(caves_, kSeed);
+  for (std::int64_t seed : {std::int64_t{42}, kSeed + 1}) {
+    MapGenCaves fresh(manager_);
+    const Blocks expected = carve(fresh, seed);
+    EXPECT_NE(expected, first);  // a chunk these seeds carve differently
+    EXPECT_EQ(carve(caves_, seed), expected) << seed;
+  }
+}
+
 TEST_F(CarverTest, LavaUpToHeightTenAirAbove) {
   Blocks b = stone();
   caves_.CarveTunnel(12345, 0, 0, b.data(), {7.5L, 10.5L, 8.5L, 5.0L, 0, 0, -1, -1, 0.5L});
@@ -248,11 +278,13 @@ TEST_F(CarverTest, BoxIsTheSameAtNegativeCoordinates) {
       caves_.CarveTunnel(777, 0, 0, east.data(), room);
       caves_.CarveTunnel(777, -2, 0, west.data(), moved);
       ASSERT_EQ(west, east) << "plane " << plane << ", x " << static_cast<double>(room.x);
-      rooms_near_water += changed(east, before) < changed([&] {
-        Blocks dry = stone();
-        caves_.CarveTunnel(777, 0, 0, dry.data(), room);
-        return dry;
-      }(), stone());
+      rooms_near_water += changed(east, before) < changed(
+                                                      [&] {
+                                                        Blocks dry = stone();
+                                                        caves_.CarveTunnel(777, 0, 0, dry.data(), room);
+                                                        return dry;
+                                                      }(),
+                                                      stone());
     }
   }
   EXPECT_GT(rooms_near_water, 0) << "some rooms must lose steps to the water";
