@@ -9,9 +9,14 @@
 // connections between the chains).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <random>
 
 #include "core/job_context.h"
+#include "worlds/tunnels/tunnel_clearance.h"
 #include "worlds/tunnels/tunnel_network.h"
 
 namespace ardoven {
@@ -57,6 +62,72 @@ void BM_TunnelsPlan(benchmark::State& state) {
 BENCHMARK(BM_TunnelsPlan)->ArgsProduct({{64, 256}, {1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 // How the chains alone scale beyond (about 20 s).
 BENCHMARK(BM_TunnelsPlan)->Args({512, 1, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The clearance test alone, against the whole network of a planned map: the
+// cost of one test should not grow with the map (the grid hands it only the
+// segments near it). Candidates are made alike on every map size, as a
+// chain's next segment is: from the end of a chain, 70 to 600 blocks in a
+// random direction, every segment that ends there left out. The planning
+// benchmark's counters show how many tests and passes each size needs.
+void BM_TunnelsClearance(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  TunnelsSettings s;
+  s.map_width = s.map_length = size;
+  NullSink sink;
+  std::atomic<bool> stop{false};
+  JobContext ctx(sink, stop, nullptr);
+  ctx.sysrand.seed(1);
+  const PlanExtent extent{size * 8, size * 8, std::int64_t{size} * size};
+  const TunnelPlan plan = plan_tunnel_network(ctx, s, extent);
+  const int placed = static_cast<int>(plan.segments.size());
+  SegmentGrid grid(extent.k, extent.f);
+  for (int id = 0; id < placed; ++id) grid.add(plan.segments, id);
+
+  // The chain ends, each with the segments that start or end there.
+  struct End {
+    std::int32_t x, y, z;
+    std::vector<int> touching;
+  };
+  std::vector<End> ends;
+  for (const TunnelChain& c : plan.chains) {
+    if (c.segment_count == 0) continue;
+    const TunnelSegment& last = plan.segments[static_cast<std::size_t>(c.first_segment + c.segment_count - 1)];
+    End e{last.end_x, last.end_y, last.end_z, {}};
+    for (int id = 0; id < placed; ++id) {
+      const TunnelSegment& o = plan.segments[static_cast<std::size_t>(id)];
+      const bool at_start = o.start_x == e.x && o.start_y == e.y && o.start_z == e.z;
+      const bool at_end = o.end_x == e.x && o.end_y == e.y && o.end_z == e.z;
+      if (at_start || at_end) e.touching.push_back(id);
+    }
+    ends.push_back(std::move(e));
+  }
+  std::vector<TunnelSegment> list = plan.segments;
+  list.emplace_back();
+
+  std::mt19937 pick(12345);
+  std::int64_t tests = 0, blocked = 0;
+  for (auto _ : state) {
+    const End& from = ends[std::uniform_int_distribution<std::size_t>(0, ends.size() - 1)(pick)];
+    TunnelSegment& t = list.back();
+    t = TunnelSegment{};
+    t.radius_h = t.radius_v = std::uniform_int_distribution<int>(10, 14)(pick);
+    const double angle = std::uniform_real_distribution<double>(0, 6.283185307179586)(pick);
+    const double length = std::uniform_real_distribution<double>(70, 600)(pick);
+    t.start_x = from.x;
+    t.start_y = from.y;
+    t.start_z = from.z;
+    t.end_x = std::clamp(from.x + static_cast<std::int32_t>(length * std::cos(angle)), -extent.k + 20, extent.k - 20);
+    t.end_z = std::clamp(from.z + static_cast<std::int32_t>(length * std::sin(angle)), -extent.f + 20, extent.f - 20);
+    t.end_y = std::uniform_int_distribution<int>(20, 100)(pick);
+    const bool hit = segment_collides(list, placed, from.touching, &grid);
+    blocked += hit;
+    ++tests;
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["segments"] = placed;
+  state.counters["blocked_percent"] = 100.0 * static_cast<double>(blocked) / static_cast<double>(tests);
+}
+BENCHMARK(BM_TunnelsClearance)->Arg(64)->Arg(256)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 }  // namespace ardoven
