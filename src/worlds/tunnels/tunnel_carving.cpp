@@ -304,7 +304,8 @@ void carve_ellipsoids(int cx, int cz, std::uint8_t* blocks, const std::vector<El
           if (o.lights) wall.push_back({x, y, z});
         });
   }
-  if (!o.lights || o.repeated) return;
+  // Most chunks hold no joint: nothing to draw lights for.
+  if (!o.lights || o.repeated || wall.empty()) return;
   // Repeated wall points count once (the first), and points already listed
   // as lights are not drawn for again.
   std::vector<Point> unique;

@@ -272,6 +272,10 @@ class TunnelsWorker final : public WorldWorker {
     dig_skyholes(site, skyhole_spots_);
   }
 
+  // Every chunk made starts as fresh stone (fill_fresh sets every block),
+  // so the region loop need not clear their blocks first.
+  bool fills_blocks() const override { return true; }
+
   bool has_after_lighting() const override { return true; }
   void after_lighting(JobContext&, RegionBuffer& buf, int rx, int rz, const InMapWindow&) override {
     const PlantSite site{buf, rx, rz};
