@@ -1,5 +1,6 @@
 #include "core/region_pipeline.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -258,9 +259,19 @@ void generate_region(JobContext& ctx, RegionSteps& steps, RegionBuffer& buf, int
     for (int i = 0; i < kBufferChunks; ++i)
       for (int j = 0; j < kBufferChunks; ++j)
         if (steps.needs_chunk(i, j, w)) cells.push_back(i * kBufferChunks + j);
-    ctx.pool->parallel_for(cells.size(), [&](std::size_t k) {
-      ctx.check_stop();
-      chunk(cells[k] / kBufferChunks, cells[k] % kBufferChunks);
+    // Each task is a run of chunks one after another along z, half a buffer
+    // line: a generator's caches (the Original Map's biomes and cave
+    // origins) serve neighbouring chunks, and handed out one at a time the
+    // chunks alternated between the threads, so that each thread saw only
+    // every other one (a two-thread Original Map job spent 4% more CPU).
+    constexpr std::size_t kChunksPerTask = kBufferChunks / 2;
+    const std::size_t tasks = (cells.size() + kChunksPerTask - 1) / kChunksPerTask;
+    ctx.pool->parallel_for(tasks, [&](std::size_t task) {
+      const std::size_t end = std::min(cells.size(), (task + 1) * kChunksPerTask);
+      for (std::size_t k = task * kChunksPerTask; k < end; ++k) {
+        ctx.check_stop();
+        chunk(cells[k] / kBufferChunks, cells[k] % kBufferChunks);
+      }
     });
   } else {
     for (int i = 0; i < kBufferChunks; ++i)
