@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev time
   clang libclang-rt-14-dev
   nodejs
-  qt6-base-dev fonts-dejavu-core xvfb xauth
+  qt6-base-dev fonts-dejavu-extra xvfb xauth
 )
 
 missing=()

@@ -226,6 +226,9 @@ class JobTest : public QObject {
   }
 
   void displayFont() {
+#ifndef ARDOVEN_EMBEDDED_FONT
+    QSKIP("built without an embedded display font (ARDOVEN_DISPLAY_FONT empty)");
+#endif
     QCOMPARE(load_display_font(), QString());
     QVERIFY(!display_family().isEmpty());
     const QFontInfo shown(display_font(10));
