@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/job_context.h"
-#include "core/region_pipeline.h"
+#include "job/job_context.h"
+#include "job/region_pipeline.h"
 #include "worlds/biospheres/biospheres.h"
 #include "worlds/biospheres/biospheres_layout.h"
 

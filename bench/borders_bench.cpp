@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "borders/border.h"
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "settings/records.h"
 
 namespace {

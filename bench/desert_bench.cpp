@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/job_context.h"
-#include "core/region_pipeline.h"
+#include "job/job_context.h"
+#include "job/region_pipeline.h"
 #include "worlds/desert/desert.h"
 #include "worlds/desert/desert_sites.h"
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "core/job_context.h"
-#include "core/region_buffer.h"
+#include "job/job_context.h"
+#include "job/region_buffer.h"
 #include "worlds/flat/flat.h"
 #include "worlds/flat/flat_structures.h"
 

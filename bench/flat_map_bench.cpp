@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/compression.h"
-#include "core/job.h"
+#include "format/compression.h"
+#include "job/job.h"
 #include "worlds/generate.h"
 
 namespace ardoven {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <random>
 
-#include "core/lighting.h"
-#include "core/region_buffer.h"
+#include "job/lighting.h"
+#include "job/region_buffer.h"
 
 namespace ardoven {
 namespace {

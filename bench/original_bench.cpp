@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "core/compression.h"
-#include "core/file_io.h"
-#include "core/job_context.h"
-#include "core/lighting.h"
-#include "core/region_pipeline.h"
-#include "core/thread_pool.h"
-#include "original/chunk_provider.h"
-#include "original/original_worker.h"
+#include "format/compression.h"
+#include "format/file_io.h"
+#include "job/job_context.h"
+#include "job/lighting.h"
+#include "job/region_pipeline.h"
+#include "job/thread_pool.h"
+#include "terrain/chunk_provider.h"
+#include "worlds/original/original_worker.h"
 
 namespace ardoven {
 namespace {

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/job_context.h"
-#include "core/region_pipeline.h"
+#include "job/job_context.h"
+#include "job/region_pipeline.h"
 #include "worlds/planetoids/planetoids.h"
 #include "worlds/planetoids/planetoids_layout.h"
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/region_listing.h"
-#include "core/message_queue.h"
-#include "core/region_reader.h"
+#include "format/region_listing.h"
+#include "job/message_queue.h"
+#include "format/region_reader.h"
 #include "render/map_render.h"
-#include "render/png_image.h"
+#include "picture/png_image.h"
 #include "worlds/generate.h"
 
 namespace ardoven {

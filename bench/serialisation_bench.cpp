@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/chunk_nbt.h"
-#include "core/compression.h"
-#include "core/region_buffer.h"
-#include "core/region_file.h"
+#include "format/chunk_nbt.h"
+#include "format/compression.h"
+#include "job/region_buffer.h"
+#include "format/region_file.h"
 
 namespace ardoven {
 namespace {

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <random>
 
-#include "core/job_context.h"
+#include "job/job_context.h"
 #include "worlds/tunnels/tunnel_clearance.h"
 #include "worlds/tunnels/tunnel_network.h"
 

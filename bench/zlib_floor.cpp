@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/compression.h"
-#include "core/region_listing.h"
-#include "core/region_reader.h"
+#include "format/compression.h"
+#include "format/region_listing.h"
+#include "format/region_reader.h"
 
 int main(int argc, char** argv) {
   using namespace ardoven;

@@ -8,10 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "core/chunk_reader.h"
-#include "core/level_reader.h"
-#include "core/nbt_reader.h"
-#include "core/region_reader.h"
+#include "format/chunk_reader.h"
+#include "format/level_reader.h"
+#include "format/nbt_reader.h"
+#include "format/region_reader.h"
 
 using namespace ardoven;
 

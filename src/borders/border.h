@@ -1,7 +1,7 @@
 #pragma once
 // The border step, applied by every world type to each chunk of the region
 // buffer right after generating it.
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "settings/records.h"
 
 namespace ardoven {

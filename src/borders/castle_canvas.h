@@ -8,7 +8,7 @@
 // serves every side and every corner.
 #include <cstdint>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 
 namespace ardoven {
 

@@ -8,7 +8,7 @@
 // Each operation writes only into the one chunk it is given.
 #include <vector>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "settings/records.h"
 
 namespace ardoven {

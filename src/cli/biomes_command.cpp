@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "original/biome_explorer.h"
+#include "terrain/biome_explorer.h"
 
 namespace ardoven::cli {
 

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "cli/info_command.h"
-#include "core/level_reader.h"
-#include "core/region_listing.h"
+#include "format/level_reader.h"
+#include "format/region_listing.h"
 
 namespace ardoven::cli {
 

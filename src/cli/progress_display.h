@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "core/progress_model.h"
+#include "job/progress_model.h"
 
 namespace ardoven::cli {
 

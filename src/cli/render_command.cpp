@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "cli/progress_display.h"
-#include "core/level_settings.h"
-#include "core/progress_model.h"
-#include "render/png_image.h"
+#include "format/level_settings.h"
+#include "job/progress_model.h"
+#include "picture/png_image.h"
 
 namespace ardoven::cli {
 

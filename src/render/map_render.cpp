@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/chunk_reader.h"
-#include "core/region_listing.h"
-#include "core/nbt_reader.h"
-#include "core/region_reader.h"
+#include "format/chunk_reader.h"
+#include "format/region_listing.h"
+#include "format/nbt_reader.h"
+#include "format/region_reader.h"
 #include "render/block_colours.h"
 
 namespace ardoven {

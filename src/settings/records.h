@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/level_settings.h"
+#include "format/level_settings.h"
 
 namespace ardoven {
 

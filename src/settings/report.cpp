@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/file_io.h"
-#include "core/time_text.h"
+#include "format/file_io.h"
+#include "job/time_text.h"
 #include "settings/block_names.h"
 #include "settings/sid.h"
 

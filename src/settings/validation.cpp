@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/modified_utf8.h"
+#include "format/modified_utf8.h"
 #include "settings/block_names.h"
 #include "settings/sid.h"
 #include "settings/text.h"

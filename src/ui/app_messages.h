@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/message_queue.h"
-#include "core/messages.h"
+#include "job/message_queue.h"
+#include "job/messages.h"
 
 namespace ardoven::ui {
 

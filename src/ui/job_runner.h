@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "core/job.h"
+#include "job/job.h"
 #include "settings/records.h"
 
 namespace ardoven {

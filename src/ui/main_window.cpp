@@ -17,8 +17,8 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include "original/biome.h"
-#include "original/chunk_provider.h"
+#include "terrain/biome.h"
+#include "terrain/chunk_provider.h"
 #include "settings/text.h"
 #include "settings/validation.h"
 #include "ui/about_box.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/progress_model.h"
+#include "job/progress_model.h"
 #include "random/rnd.h"
 #include "settings/records.h"
 #include "ui/app_messages.h"

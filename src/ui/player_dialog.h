@@ -3,7 +3,7 @@
 // hunger, health and line of sight, stored into the level settings on OK.
 #include <QDialog>
 
-#include "core/level_settings.h"
+#include "format/level_settings.h"
 #include "settings/validation.h"
 
 class QCheckBox;

@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
-#include "core/progress_model.h"
+#include "job/progress_model.h"
 
 class QLabel;
 class QProgressBar;

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "original/original_worker.h"
-#include "core/program_path.h"
+#include "worlds/original/original_worker.h"
+#include "worlds/program_path.h"
 #include "settings/report.h"
 #include "settings/version_info.h"
 #include "worlds/biospheres/biospheres.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "core/job.h"
-#include "core/map_folder.h"  // map_exists(): ask before a job with overwrite_confirmed
+#include "job/job.h"
+#include "job/map_folder.h"  // map_exists(): ask before a job with overwrite_confirmed
 #include "settings/records.h"
 
 namespace ardoven {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "borders/border.h"
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "settings/records.h"
 
 namespace ardoven::test {

@@ -8,9 +8,9 @@
 #include <regex>
 #include <sstream>
 
-#include "core/chunk_reader.h"
-#include "core/region_listing.h"
-#include "core/region_reader.h"
+#include "format/chunk_reader.h"
+#include "format/region_listing.h"
+#include "format/region_reader.h"
 #include "support/run_command.h"
 
 namespace ardoven {

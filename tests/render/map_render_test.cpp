@@ -9,12 +9,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/chunk_nbt.h"
-#include "core/compression.h"
-#include "core/region_buffer.h"
-#include "core/region_file.h"
+#include "format/chunk_nbt.h"
+#include "format/compression.h"
+#include "job/region_buffer.h"
+#include "format/region_file.h"
 #include "render/block_colours.h"
-#include "render/png_image.h"
+#include "picture/png_image.h"
 #include "support/run_command.h"
 
 namespace ardoven {

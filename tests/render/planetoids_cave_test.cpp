@@ -4,7 +4,7 @@
 
 #include <queue>
 
-#include "core/message_queue.h"
+#include "job/message_queue.h"
 #include "render/block_colours.h"
 #include "render/map_render.h"
 #include "support/run_command.h"

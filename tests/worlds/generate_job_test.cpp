@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/message_queue.h"
+#include "job/message_queue.h"
 #include "support/run_command.h"
 
 namespace ardoven {

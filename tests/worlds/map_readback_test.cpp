@@ -6,11 +6,11 @@
 
 #include <set>
 
-#include "core/chunk_nbt.h"
-#include "core/chunk_reader.h"
-#include "core/region_listing.h"
-#include "core/message_queue.h"
-#include "core/region_reader.h"
+#include "format/chunk_nbt.h"
+#include "format/chunk_reader.h"
+#include "format/region_listing.h"
+#include "job/message_queue.h"
+#include "format/region_reader.h"
 #include "support/run_command.h"
 #include "worlds/generate.h"
 

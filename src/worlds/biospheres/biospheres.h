@@ -8,7 +8,7 @@
 // the plants region by region.
 #include <memory>
 
-#include "core/worker.h"
+#include "job/worker.h"
 #include "settings/records.h"
 
 namespace ardoven {

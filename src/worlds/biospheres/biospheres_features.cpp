@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/entities.h"
+#include "format/entities.h"
 
 namespace ardoven {
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "random/system_random.h"
 #include "settings/records.h"
 #include "worlds/biospheres/biospheres_fill.h"

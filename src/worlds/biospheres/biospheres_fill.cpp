@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "core/block_sets.h"
-#include "core/region_buffer.h"
+#include "job/block_sets.h"
+#include "job/region_buffer.h"
 #include "worlds/biospheres/biospheres_layout.h"
 
 namespace ardoven {

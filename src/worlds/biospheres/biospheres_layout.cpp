@@ -7,7 +7,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 
 namespace ardoven {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/job_context.h"
+#include "job/job_context.h"
 #include "random/system_random.h"
 #include "settings/records.h"
 #include "worlds/biospheres/biospheres_shapes.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 
 namespace ardoven {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "borders/border.h"
-#include "core/thread_pool.h"
+#include "job/thread_pool.h"
 #include "worlds/desert/desert_oases.h"
 #include "worlds/desert/desert_objects.h"
 #include "worlds/desert/desert_preview.h"

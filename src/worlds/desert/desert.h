@@ -4,7 +4,7 @@
 // previews of the site selection.
 #include <memory>
 
-#include "core/worker.h"
+#include "job/worker.h"
 #include "settings/records.h"
 
 namespace ardoven {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 
 namespace ardoven {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/block_sets.h"
+#include "job/block_sets.h"
 #include "random/rnd.h"
 #include "worlds/desert/desert_villages.h"
 

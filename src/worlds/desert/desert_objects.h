@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/region_pipeline.h"
+#include "job/region_pipeline.h"
 #include "random/system_random.h"
 #include "worlds/desert/desert_terrain.h"
 #include "worlds/plants/block_cluster.h"

@@ -2,7 +2,7 @@
 // The desert preview: the coarse map with the site outlines, then the oasis
 // and village strips beside it, sent to the window pixel by pixel (1344 size,
 // 1346 pixels, 1345 show).
-#include "core/job_context.h"
+#include "job/job_context.h"
 #include "settings/records.h"
 #include "worlds/desert/desert_sites.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/job_context.h"
-#include "core/thread_pool.h"
+#include "job/job_context.h"
+#include "job/thread_pool.h"
 #include "random/rnd.h"
 
 namespace ardoven {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/messages.h"
+#include "job/messages.h"
 #include "random/rnd.h"
 #include "worlds/desert/desert_terrain.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "random/rnd.h"
 
 namespace ardoven {

@@ -1,6 +1,6 @@
 #include "worlds/desert/desert_villages.h"
 
-#include "core/placement.h"
+#include "job/placement.h"
 #include "worlds/desert/desert_houses.h"
 
 namespace ardoven {

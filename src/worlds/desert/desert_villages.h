@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "random/system_random.h"
 #include "worlds/desert/desert_terrain.h"
 

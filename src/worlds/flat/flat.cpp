@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "borders/border.h"
-#include "core/chunk_nbt.h"
-#include "core/chunk_reader.h"
+#include "format/chunk_nbt.h"
+#include "format/chunk_reader.h"
 
 namespace ardoven {
 

@@ -4,8 +4,8 @@
 // outside structures library.
 #include <memory>
 
-#include "core/region_buffer.h"
-#include "core/worker.h"
+#include "job/region_buffer.h"
+#include "job/worker.h"
 #include "settings/records.h"
 #include "worlds/flat/flat_structures.h"
 #include "worlds/flat/structures_library.h"

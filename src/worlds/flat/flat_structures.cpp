@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "borders/border.h"
-#include "core/chunk_reader.h"
+#include "format/chunk_reader.h"
 #include "worlds/flat/flat.h"
 #include "worlds/flat/structures_library.h"
 

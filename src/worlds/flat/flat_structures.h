@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/job_context.h"
-#include "core/region_buffer.h"
+#include "job/job_context.h"
+#include "job/region_buffer.h"
 #include "random/system_random.h"
 #include "settings/records.h"
 #include "worlds/flat/structures_abi.h"

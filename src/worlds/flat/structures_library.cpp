@@ -5,7 +5,7 @@
 #include <exception>
 #include <system_error>
 
-#include "core/program_path.h"
+#include "worlds/program_path.h"
 
 namespace ardoven {
 

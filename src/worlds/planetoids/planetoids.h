@@ -9,7 +9,7 @@
 // asked for.
 #include <memory>
 
-#include "core/worker.h"
+#include "job/worker.h"
 #include "settings/records.h"
 
 namespace ardoven {

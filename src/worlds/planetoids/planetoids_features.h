@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "random/system_random.h"
 #include "worlds/planetoids/planetoids_fill.h"
 #include "worlds/plants/trees.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/block_sets.h"
+#include "job/block_sets.h"
 
 namespace ardoven {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "random/system_random.h"
 #include "settings/records.h"
 #include "worlds/planetoids/planetoids_layout.h"

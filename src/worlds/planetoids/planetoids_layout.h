@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "core/job_context.h"
-#include "core/region_pipeline.h"
+#include "job/job_context.h"
+#include "job/region_pipeline.h"
 #include "random/system_random.h"
 #include "settings/records.h"
 

@@ -8,8 +8,8 @@
 // block above the ground it stands on) and answer true when the plant grew.
 #include <cstdint>
 
-#include "core/messages.h"
-#include "core/region_buffer.h"
+#include "job/messages.h"
+#include "job/region_buffer.h"
 
 namespace ardoven {
 

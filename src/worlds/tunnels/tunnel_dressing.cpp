@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "core/block_sets.h"
-#include "core/region_buffer.h"
+#include "job/block_sets.h"
+#include "job/region_buffer.h"
 #include "worlds/tunnels/tunnel_carving.h"
 #include "worlds/tunnels/tunnel_geometry.h"
 

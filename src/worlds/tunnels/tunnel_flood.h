@@ -4,7 +4,7 @@
 // would run over, which trial carvings in a scratch area decide.
 #include <cstdint>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "random/system_random.h"
 #include "worlds/tunnels/tunnel_network.h"
 

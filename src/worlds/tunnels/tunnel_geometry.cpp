@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "worlds/tunnels/wide_int.h"
 
 namespace ardoven {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/job_context.h"
+#include "job/job_context.h"
 #include "settings/records.h"
 #include "worlds/tunnels/tunnel_shapes.h"
 

@@ -9,7 +9,7 @@
 // border only then.
 #include <memory>
 
-#include "core/worker.h"
+#include "job/worker.h"
 #include "settings/records.h"
 #include "worlds/tunnels/tunnel_shapes.h"
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/entities.h"
+#include "format/entities.h"
 #include "random/rnd.h"
 
 namespace ardoven {

@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "worlds/biospheres/biospheres_layout.h"
 
 namespace ardoven {

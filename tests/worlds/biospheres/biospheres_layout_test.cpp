@@ -7,7 +7,7 @@
 #include <map>
 #include <tuple>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 
 namespace ardoven {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/nbt_test_reader.h"
-#include "core/region_buffer.h"
-#include "core/thread_pool.h"
+#include "format/nbt_test_reader.h"
+#include "job/region_buffer.h"
+#include "job/thread_pool.h"
 #include "worlds/biospheres/biospheres.h"
 #include "worlds/biospheres/biospheres_layout.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 
 namespace ardoven {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "core/message_queue.h"
-#include "core/progress_model.h"
+#include "job/message_queue.h"
+#include "job/progress_model.h"
 
 namespace ardoven {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "core/job_context.h"
-#include "core/message_queue.h"
+#include "job/job_context.h"
+#include "job/message_queue.h"
 
 namespace ardoven {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "random/rnd.h"
 
 namespace ardoven {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/message_queue.h"
-#include "core/thread_pool.h"
+#include "job/message_queue.h"
+#include "job/thread_pool.h"
 #include "worlds/desert/desert.h"
 
 namespace ardoven {

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <vector>
 
-#include "core/job_context.h"
-#include "core/region_pipeline.h"
-#include "core/thread_pool.h"
+#include "job/job_context.h"
+#include "job/region_pipeline.h"
+#include "job/thread_pool.h"
 #include "worlds/flat/flat.h"
 #include "worlds/flat/structures_library.h"
 

@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "core/job_context.h"
-#include "core/messages.h"
-#include "core/region_buffer.h"
+#include "job/job_context.h"
+#include "job/messages.h"
+#include "job/region_buffer.h"
 #include "worlds/flat/flat.h"
 #include "worlds/flat/structures_library.h"
 

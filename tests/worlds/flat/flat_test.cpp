@@ -6,10 +6,10 @@
 #include <atomic>
 #include <vector>
 
-#include "core/block_sets.h"
-#include "core/job_context.h"
-#include "core/messages.h"
-#include "core/region_buffer.h"
+#include "job/block_sets.h"
+#include "job/job_context.h"
+#include "job/messages.h"
+#include "job/region_buffer.h"
 
 namespace ardoven {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/thread_pool.h"
+#include "job/thread_pool.h"
 #include "worlds/planetoids/planetoids.h"
 #include "worlds/planetoids/planetoids_layout.h"
 

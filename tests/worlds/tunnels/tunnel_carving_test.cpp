@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/region_buffer.h"
+#include "job/region_buffer.h"
 #include "random/system_random.h"
 #include "worlds/tunnels/tunnel_geometry.h"
 

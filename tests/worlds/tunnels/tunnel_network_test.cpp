@@ -7,7 +7,7 @@
 #include <atomic>
 #include <random>
 
-#include "core/message_queue.h"
+#include "job/message_queue.h"
 #include "worlds/tunnels/tunnel_clearance.h"
 #include "worlds/tunnels/tunnel_geometry.h"
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "core/message_queue.h"
-#include "core/thread_pool.h"
+#include "job/message_queue.h"
+#include "job/thread_pool.h"
 #include "worlds/tunnels/tunnel_flood.h"
 #include "worlds/tunnels/tunnel_geometry.h"
 #include "worlds/tunnels/tunnels.h"

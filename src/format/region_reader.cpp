@@ -1,0 +1,175 @@
+#include "format/region_reader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+
+#include "format/region_file.h"
+
+namespace ardoven {
+
+namespace {
+
+std::uint32_t be32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+std::string position_text(int lx, int lz) {
+  std::string text = "(";
+  text += std::to_string(lx);
+  text += ", ";
+  text += std::to_string(lz);
+  text += ')';
+  return text;
+}
+
+// The record header: 4 bytes of length and 1 of compression type.
+constexpr std::size_t kRecordHeader = 5;
+
+}  // namespace
+
+RegionReader::RegionReader(std::vector<std::uint8_t> bytes, std::string label)
+    : bytes_(std::move(bytes)), label_(std::move(label)) {
+  if (bytes_.size() < kRegionHeaderSize) {
+    throw MapReadError(label_ + ": the file is " + std::to_string(bytes_.size()) +
+                       " bytes long, shorter than its 8192-byte header");
+  }
+  // The last sector may be cut short by other writers; it still counts.
+  const std::size_t file_sectors = (bytes_.size() + kSectorSize - 1) / kSectorSize;
+  for (int i = 0; i < 1024; ++i) {
+    const std::uint32_t entry = be32(bytes_.data() + 4 * i);
+    if (entry == 0) continue;
+    RegionChunkEntry c{i % 32, i / 32, entry >> 8, entry & 0xFF};
+    const std::string where = label_ + ", chunk " + position_text(c.lx, c.lz) + ": ";
+    if (c.count == 0) throw MapReadError(where + "its location entry has a sector count of 0");
+    if (c.sector < 2)
+      throw MapReadError(where + "its location entry points into the header (sector " + std::to_string(c.sector) + ")");
+    if (c.sector + c.count > file_sectors) {
+      throw MapReadError(where + "its sectors " + std::to_string(c.sector) + ".." +
+                         std::to_string(c.sector + c.count - 1) + " lie past the end of the file (" +
+                         std::to_string(file_sectors) + " sectors)");
+    }
+    chunks_.push_back(c);
+  }
+  // Two chunks sharing a sector would both be read from the same bytes.
+  std::vector<const RegionChunkEntry*> by_sector;
+  by_sector.reserve(chunks_.size());
+  for (const auto& c : chunks_) by_sector.push_back(&c);
+  std::sort(by_sector.begin(), by_sector.end(),
+            [](const RegionChunkEntry* a, const RegionChunkEntry* b) { return a->sector < b->sector; });
+  for (std::size_t k = 1; k < by_sector.size(); ++k) {
+    const RegionChunkEntry& a = *by_sector[k - 1];
+    const RegionChunkEntry& b = *by_sector[k];
+    if (b.sector < a.sector + a.count) {
+      throw MapReadError(label_ + ": chunks " + position_text(a.lx, a.lz) + " and " + position_text(b.lx, b.lz) +
+                         " overlap at sector " + std::to_string(b.sector));
+    }
+  }
+}
+
+RegionReader RegionReader::open(const std::filesystem::path& path) {
+  const std::string label = path.filename().string();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw MapReadError(label + ": cannot open the file");
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) throw MapReadError(label + ": " + ec.message());
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) throw MapReadError(label + ": cannot read the file");
+  return RegionReader(std::move(bytes), label);
+}
+
+ChunkRecord RegionReader::record(const RegionChunkEntry& e) const {
+  const std::string where = label_ + ", chunk " + position_text(e.lx, e.lz) + ": ";
+  const std::size_t start = static_cast<std::size_t>(e.sector) * kSectorSize;
+  const std::size_t room =
+      std::min<std::size_t>(static_cast<std::size_t>(e.count) * kSectorSize, bytes_.size() - start);
+  if (room < kRecordHeader) throw MapReadError(where + "the record is cut off before its header ends");
+  const std::uint32_t length = be32(bytes_.data() + start);
+  if (length == 0) throw MapReadError(where + "the record has a length of 0");
+  if (length > room - 4) {
+    throw MapReadError(where + "the record's length " + std::to_string(length) + " does not fit its " +
+                       std::to_string(e.count) + " sector(s)" +
+                       (start + room < start + std::size_t{e.count} * kSectorSize ? " in the file" : ""));
+  }
+  ChunkRecord r;
+  r.compression = bytes_[start + 4];
+  if (r.compression != 1 && r.compression != 2) {
+    throw MapReadError(where + "unknown compression type " + std::to_string(r.compression));
+  }
+  r.stream = std::span<const std::uint8_t>(bytes_.data() + start + kRecordHeader, length - 1);
+  return r;
+}
+
+struct ChunkInflater::Impl {
+  z_stream zs{};
+  int window_bits = 0;      // of the stream set up; 0 before the first
+  std::size_t largest = 0;  // the longest record inflated so far
+  ~Impl() {
+    if (window_bits != 0) inflateEnd(&zs);
+  }
+  void prepare(int bits) {
+    if (window_bits == 0) {
+      if (inflateInit2(&zs, bits) != Z_OK) throw std::bad_alloc();
+    } else if (inflateReset2(&zs, bits) != Z_OK) {
+      throw std::bad_alloc();
+    }
+    window_bits = bits;
+  }
+};
+
+ChunkInflater::ChunkInflater() : impl_(std::make_unique<Impl>()) {}
+ChunkInflater::~ChunkInflater() = default;
+
+void ChunkInflater::inflate(const ChunkRecord& record, std::vector<std::uint8_t>& out, const std::string& what) {
+  // Type 1 is a gzip member, type 2 a zlib stream.
+  impl_->prepare(record.compression == 1 ? MAX_WBITS + 16 : MAX_WBITS);
+  z_stream& zs = impl_->zs;
+  // A record is at most 255 sectors, far below uInt's range.
+  zs.next_in = const_cast<Bytef*>(record.stream.data());
+  zs.avail_in = static_cast<uInt>(record.stream.size());
+  // Start with room for the largest record seen so far: records of one map
+  // are about the same length, so growing the vector (which zero-fills)
+  // mostly happens once per inflater, not once per chunk.
+  const std::size_t want = std::max<std::size_t>(impl_->largest + 64, 1u << 16);
+  if (out.size() < want) out.resize(want);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == out.size()) {
+      if (out.size() > kMaxInflated) {
+        throw MapReadError(what + ": the record inflates to more than " + std::to_string(kMaxInflated) + " bytes");
+      }
+      out.resize(std::min(out.size() * 2, kMaxInflated + 1));
+    }
+    zs.next_out = out.data() + used;
+    zs.avail_out = static_cast<uInt>(out.size() - used);
+    const int rc = ::inflate(&zs, Z_NO_FLUSH);
+    used = out.size() - zs.avail_out;
+    if (rc == Z_STREAM_END) break;
+    if (rc == Z_OK) continue;
+    if (rc == Z_BUF_ERROR && zs.avail_out == 0) continue;
+    const std::string reason = rc == Z_BUF_ERROR   ? "the compressed data ends before its end marker"
+                               : zs.msg != nullptr ? std::string("bad compressed data (") + zs.msg + ")"
+                                                   : "bad compressed data";
+    throw MapReadError(what + ": " + reason);
+  }
+  if (used > kMaxInflated) {
+    throw MapReadError(what + ": the record inflates to more than " + std::to_string(kMaxInflated) + " bytes");
+  }
+  impl_->largest = std::max(impl_->largest, used);
+  out.resize(used);
+}
+
+std::string chunk_label(const RegionReader& region, const RegionChunkEntry& entry) {
+  return region.label() + ", chunk " + position_text(entry.lx, entry.lz);
+}
+
+void read_chunk_nbt(const RegionReader& region, const RegionChunkEntry& entry, ChunkInflater& inflater,
+                    std::vector<std::uint8_t>& out) {
+  inflater.inflate(region.record(entry), out, chunk_label(region, entry));
+}
+
+}  // namespace ardoven

@@ -1,0 +1,87 @@
+#pragma once
+// Reading McRegion files (ours and other programs'): the 8 KiB header is
+// checked as a whole when the file is opened (entries pointing into the
+// header, past the end of the file, or at sectors another chunk uses), and
+// each chunk record is checked when it is read. Damage ends in a
+// MapReadError naming the file, the chunk and the fault.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "format/map_read_error.h"
+
+namespace ardoven {
+
+// A chunk present in a region file: region-local position and its sectors.
+struct RegionChunkEntry {
+  int lx = 0;
+  int lz = 0;
+  std::uint32_t sector = 0;
+  std::uint32_t count = 0;
+};
+
+// The compressed record of one chunk: compression type (1 gzip, 2 zlib) and
+// the stream, a view into the reader's bytes.
+struct ChunkRecord {
+  std::uint8_t compression = 0;
+  std::span<const std::uint8_t> stream;
+};
+
+class RegionReader {
+ public:
+  // Takes the whole file; `label` names it in messages (usually the file
+  // name). Throws MapReadError when the header is damaged.
+  RegionReader(std::vector<std::uint8_t> bytes, std::string label);
+  // Reads the file whole. Throws MapReadError when it cannot be read or its
+  // header is damaged.
+  static RegionReader open(const std::filesystem::path& path);
+
+  // The chunks present, in header order (lx fastest, then lz).
+  const std::vector<RegionChunkEntry>& chunks() const { return chunks_; }
+  const std::string& label() const { return label_; }
+  std::size_t file_size() const { return bytes_.size(); }
+
+  // The record of a chunk listed by chunks(). Throws MapReadError when its
+  // length does not fit its sectors or the file, or its compression type is
+  // unknown.
+  ChunkRecord record(const RegionChunkEntry& entry) const;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::string label_;
+  std::vector<RegionChunkEntry> chunks_;
+};
+
+// Inflates chunk records; one per thread, reused from chunk to chunk (the
+// zlib state is set up once, the output keeps its capacity).
+class ChunkInflater {
+ public:
+  // An inflated record larger than this is refused (ours are about 80 KiB;
+  // the limit keeps a crafted stream from filling memory).
+  static constexpr std::size_t kMaxInflated = 16u << 20;
+
+  ChunkInflater();
+  ~ChunkInflater();
+  ChunkInflater(const ChunkInflater&) = delete;
+  ChunkInflater& operator=(const ChunkInflater&) = delete;
+
+  // Replaces `out` with the inflated record. Throws MapReadError (with
+  // `what` in front of the reason) for a damaged or oversized stream.
+  void inflate(const ChunkRecord& record, std::vector<std::uint8_t>& out, const std::string& what);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads and inflates one chunk: "r.0.0.mcr, chunk (3, 4): ..." on damage.
+void read_chunk_nbt(const RegionReader& region, const RegionChunkEntry& entry, ChunkInflater& inflater,
+                    std::vector<std::uint8_t>& out);
+
+// The text that names a chunk in messages: "r.0.0.mcr, chunk (3, 4)".
+std::string chunk_label(const RegionReader& region, const RegionChunkEntry& entry);
+
+}  // namespace ardoven
