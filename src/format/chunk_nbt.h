@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "job/region_buffer.h"
+#include "format/chunk.h"
 
 namespace ardoven {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "job/job_context.h"
+#include "format/map_write_error.h"
 #include "format/nbt_writer.h"
 
 namespace ardoven {
@@ -29,7 +29,7 @@ std::uint32_t RegionFileBuilder::sectors_for(int lx, int lz, std::size_t n) cons
   const std::size_t record = kRecordPrefix + n;
   const std::size_t sectors = (record + kSectorSize - 1) / kSectorSize;
   if (sectors > kMaxSectorsPerChunk || next_sector_ + sectors - 1 > kMaxSectorOffset) {
-    throw JobFailed("a chunk record is too large for the region file (" + std::to_string(record) + " bytes)");
+    throw MapWriteError("a chunk record is too large for the region file (" + std::to_string(record) + " bytes)");
   }
   return static_cast<std::uint32_t>(sectors);
 }

@@ -28,7 +28,7 @@ class RegionFileBuilder {
   // Appends a chunk whose zlib stream is `compressed` at region-local (lx, lz),
   // 0..31 each: 4-byte length (stream + 1), compression type 2, the stream,
   // zero padding to the sector; the location entry points at it. Throws
-  // std::out_of_range for a position outside the region and JobFailed when
+  // std::out_of_range for a position outside the region and MapWriteError when
   // the record would not fit the location entry (more than 255 sectors, or
   // beyond the 24-bit sector offset); the builder is then unchanged.
   void add_chunk(int lx, int lz, const std::uint8_t* compressed, std::size_t n);

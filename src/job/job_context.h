@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "format/map_write_error.h"
 #include "job/messages.h"
 #include "random/system_random.h"
 
@@ -15,10 +16,9 @@ namespace ardoven {
 struct JobStopped {};
 
 // Thrown when the job cannot go on (a file could not be written); the job
-// then ends as failed and removes what it wrote.
-struct JobFailed : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// then ends as failed and removes what it wrote. The same type as the error
+// the format library's writers throw, so that theirs end a job alike.
+using JobFailed = MapWriteError;
 
 struct ChunkRect {
   int x_min = 0, z_min = 0, x_max = -1, z_max = -1;

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "terrain/biome.h"
+#include "terrain/chunk_provider.h"
 #include "terrain/gen_layer.h"
-#include "worlds/original/original_worker.h"
 
 #ifdef ARDOVEN_HAVE_PNG
 #include <png.h>

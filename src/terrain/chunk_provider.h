@@ -19,6 +19,12 @@
 
 namespace ardoven {
 
+// The provider's seed for a map: the low 32 bits of the map seed as an
+// unsigned number (the high half of the map seed is not used).
+inline std::int64_t original_provider_seed(std::int32_t seed_low) {
+  return static_cast<std::int64_t>(static_cast<std::uint32_t>(seed_low));
+}
+
 // Cave and ravine walks that the providers of several threads share.
 struct SharedWalks {
   std::shared_ptr<OriginWalks> caves = std::make_shared<OriginWalks>(MapGenBase::kCachedOrigins);

@@ -11,17 +11,12 @@
 #include "job/region_pipeline.h"
 #include "job/worker.h"
 #include "settings/records.h"
+#include "terrain/chunk_provider.h"
 
 namespace ardoven {
 
 // The settings records must outlive the worker.
 std::unique_ptr<WorldWorker> make_original_worker(const OriginalmapSettings& settings, const BorderSettings& border);
-
-// The provider's seed: the low 32 bits of the map seed as an unsigned
-// number (the high half of the map seed is not used).
-inline std::int64_t original_provider_seed(std::int32_t seed_low) {
-  return static_cast<std::int64_t>(static_cast<std::uint32_t>(seed_low));
-}
 
 // The spawn height scan of column (0, 0) of a chunk: the first block from
 // y 126 down that is neither air nor leaves, or 126 when there is none.
