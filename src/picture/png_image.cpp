@@ -24,9 +24,11 @@ void flush(png_structp) {}
 
 bool png_supported() { return true; }
 
-std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<std::uint8_t>& rgba) {
+std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<std::uint8_t>& pixels,
+                                     PngColours colours) {
+  const std::size_t channels = colours == PngColours::Rgb ? 3 : 4;
   if (width <= 0 || height <= 0 ||
-      rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels) {
     throw std::runtime_error("the picture has no pixels or the wrong size");
   }
   std::vector<std::uint8_t> out;
@@ -45,10 +47,11 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<st
   }
   png_set_write_fn(png, &out, append, flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               colours == PngColours::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int row = 0; row < height; ++row) {
-    png_write_row(png, rgba.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * 4);
+    png_write_row(png, pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * channels);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -58,16 +61,17 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<st
 #else
 
 bool png_supported() { return false; }
-std::vector<std::uint8_t> encode_png(int, int, const std::vector<std::uint8_t>&) {
+std::vector<std::uint8_t> encode_png(int, int, const std::vector<std::uint8_t>&, PngColours) {
   throw std::runtime_error("this build cannot write PNG files (libpng was not found)");
 }
 
 #endif
 
-std::string write_png(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+std::string write_png(const std::filesystem::path& path, int width, int height,
+                      const std::vector<std::uint8_t>& pixels, PngColours colours) {
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = encode_png(width, height, rgba);
+    bytes = encode_png(width, height, pixels, colours);
   } catch (const std::runtime_error& e) {
     return e.what();
   }

@@ -30,8 +30,9 @@ std::vector<int> explore_biomes(std::int64_t map_seed, const BiomeRect& r);
 // Whether this build can write PNG files.
 bool biome_png_supported();
 
-// Writes the ids as an RGB picture, one pixel per cell (x to the right, z
-// down), in the biome table's colours (black for an id without a biome).
+// Writes the ids as an RGB picture (through a temporary name), one pixel per
+// cell (x to the right, z down), in the biome table's colours (black for an
+// id without a biome).
 // Returns an empty string on success, else what went wrong.
 std::string write_biome_png(const std::string& path, const std::vector<int>& ids, int width, int depth);
 

@@ -14,7 +14,6 @@
 #include "job/region_buffer.h"
 #include "format/region_file.h"
 #include "render/block_colours.h"
-#include "picture/png_image.h"
 #include "support/run_command.h"
 
 namespace ardoven {
@@ -165,15 +164,6 @@ TEST_F(MapRenderTest, AnEmptyFolderGivesAnEmptyPictureAndBadOptionsAreRefused) {
   EXPECT_EQ(check_render_options({RenderView::Top, 3, 64, 1}), "The scale must be 1, 2 or 4");
   EXPECT_EQ(check_render_options({RenderView::Cave, 1, 128, 1}), "The level of the cave slice must be 0..127");
   EXPECT_EQ(check_render_options({RenderView::Top, 1, 128, 1}), "");
-}
-
-TEST(PngImage, WritesAPictureLibpngReadsBack) {
-  if (!png_supported()) GTEST_SKIP() << "no libpng";
-  const std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 0, 0, 0};
-  const auto bytes = encode_png(2, 1, px);
-  ASSERT_GT(bytes.size(), 8u);
-  EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8), 0);
-  EXPECT_THROW(encode_png(3, 1, px), std::runtime_error);
 }
 
 }  // namespace

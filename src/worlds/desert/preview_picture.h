@@ -7,11 +7,8 @@
 
 namespace ardoven {
 
-// Whether this build can write PNG files.
-bool preview_png_supported();
-
-// Writes the picture; colours are window colour values (red in the low
-// byte). Returns an error text, empty on success.
+// Writes the picture (through a temporary name); colours are window colour
+// values (red in the low byte). Returns an error text, empty on success.
 std::string write_preview_png(const std::string& path, int width, int height,
                               const std::vector<std::uint32_t>& colours);
 
