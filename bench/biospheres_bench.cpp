@@ -8,12 +8,10 @@
 // 1024 x 1024 map's time and peak memory are measured on the command line:
 //   /usr/bin/time -v ardoven-cli generate -q --type biospheres --size 1024 ...
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <string>
 
+#include "bench_support.h"
 #include "job/job_context.h"
 #include "job/region_pipeline.h"
 #include "worlds/biospheres/biospheres.h"
@@ -31,13 +29,6 @@ BiospheresSettings bench_settings(int size, bool underwater) {
   return s;
 }
 
-void report_per_chunk(benchmark::State& state, int size) {
-  const double chunks = static_cast<double>(size) * size;
-  state.counters["chunks"] = chunks;
-  state.counters["per_chunk"] = benchmark::Counter(chunks * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 // The pre-pass alone: spheres, bridges, ore spheres, biomes, lakes.
 void BM_BiospheresPrepass(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
@@ -51,7 +42,7 @@ void BM_BiospheresPrepass(benchmark::State& state) {
     BiospheresPlan plan = plan_biospheres(ctx, s, BorderSettings{}, ChunkRect::centred(size, size), terrain);
     benchmark::DoNotOptimize(plan.spheres.data());
   }
-  report_per_chunk(state, size);
+  bench::report_per_chunk(state, size);
 }
 BENCHMARK(BM_BiospheresPrepass)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -61,22 +52,7 @@ void BM_BiospheresJob(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const BiospheresSettings s = bench_settings(size, state.range(1) != 0);
   const BorderSettings border;
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("ardoven-bench-biospheres-" + std::to_string(::getpid()));
-  NullSink sink;
-  std::atomic<bool> stop{false};
-  for (auto _ : state) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    JobContext ctx(sink, stop, nullptr);
-    ctx.rect = ChunkRect::centred(size, size);
-    ctx.seed = 12345;
-    ctx.seed_low = 12345;
-    JobOutput out(folder);
-    make_biospheres_worker(s, border)->run(ctx, out);
-  }
-  std::filesystem::remove_all(folder);
-  report_per_chunk(state, size);
+  bench::run_whole_job(state, "biospheres", size, 12345, [&] { return make_biospheres_worker(s, border); });
 }
 BENCHMARK(BM_BiospheresJob)->ArgsProduct({{64, 256}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 

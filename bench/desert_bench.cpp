@@ -7,12 +7,10 @@
 // 1024 x 1024 map's time and peak memory are measured on the command line:
 //   /usr/bin/time -v ardoven-cli generate --type desert --size 1024 ...
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <string>
 
+#include "bench_support.h"
 #include "job/job_context.h"
 #include "job/region_pipeline.h"
 #include "worlds/desert/desert.h"
@@ -28,13 +26,6 @@ DesertSettings bench_settings(int size) {
   s.villages = 1;
   s.oasis_count = 100;
   return s;
-}
-
-void report_per_chunk(benchmark::State& state, int size) {
-  const double chunks = static_cast<double>(size) * size;
-  state.counters["chunks"] = chunks;
-  state.counters["per_chunk"] = benchmark::Counter(chunks * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The pre-pass alone: the coarse map, the sites and their refinement.
@@ -55,7 +46,7 @@ void BM_DesertSites(benchmark::State& state) {
     state.counters["oases"] = static_cast<double>(sites.oases.size());
     state.counters["villages"] = static_cast<double>(sites.villages.size());
   }
-  report_per_chunk(state, size);
+  bench::report_per_chunk(state, size);
 }
 BENCHMARK(BM_DesertSites)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -65,21 +56,7 @@ void BM_DesertJob(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const DesertSettings s = bench_settings(size);
   const BorderSettings border;
-  const auto folder = std::filesystem::temp_directory_path() / ("ardoven-bench-desert-" + std::to_string(::getpid()));
-  NullSink sink;
-  std::atomic<bool> stop{false};
-  for (auto _ : state) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    JobContext ctx(sink, stop, nullptr);
-    ctx.rect = ChunkRect::centred(size, size);
-    ctx.seed = 4242;
-    ctx.seed_low = 4242;
-    JobOutput out(folder);
-    make_desert_worker(s, border)->run(ctx, out);
-  }
-  std::filesystem::remove_all(folder);
-  report_per_chunk(state, size);
+  bench::run_whole_job(state, "desert", size, 4242, [&] { return make_desert_worker(s, border); });
 }
 BENCHMARK(BM_DesertJob)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -6,12 +6,10 @@
 //
 // Compare the "per_chunk" counters of the 64 x 64 and 256 x 256 runs.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <string>
 
+#include "bench_support.h"
 #include "job/job_context.h"
 #include "job/region_pipeline.h"
 #include "worlds/planetoids/planetoids.h"
@@ -30,13 +28,6 @@ PlanetoidsSettings bench_settings(int size, std::uint8_t type) {
   return s;
 }
 
-void report_per_chunk(benchmark::State& state, int size) {
-  const double chunks = static_cast<double>(size) * size;
-  state.counters["chunks"] = chunks;
-  state.counters["per_chunk"] = benchmark::Counter(chunks * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 // The pre-pass alone: planet draws, bounds, both collision tests, materials.
 void BM_PlanetoidsPrepass(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
@@ -51,7 +42,7 @@ void BM_PlanetoidsPrepass(benchmark::State& state) {
     assign_materials(ctx.sysrand, planets);
     benchmark::DoNotOptimize(planets.data());
   }
-  report_per_chunk(state, size);
+  bench::report_per_chunk(state, size);
 }
 BENCHMARK(BM_PlanetoidsPrepass)
     ->ArgsProduct({{64, 256, 1024}, {kPlanetSphere, kPlanetCube}})
@@ -64,22 +55,7 @@ void BM_PlanetoidsJob(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const PlanetoidsSettings s = bench_settings(size, static_cast<std::uint8_t>(state.range(1)));
   const BorderSettings border;
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("ardoven-bench-planetoids-" + std::to_string(::getpid()));
-  NullSink sink;
-  std::atomic<bool> stop{false};
-  for (auto _ : state) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    JobContext ctx(sink, stop, nullptr);
-    ctx.rect = ChunkRect::centred(size, size);
-    ctx.seed = 12345;
-    ctx.seed_low = 12345;
-    JobOutput out(folder);
-    make_planetoids_worker(s, border)->run(ctx, out);
-  }
-  std::filesystem::remove_all(folder);
-  report_per_chunk(state, size);
+  bench::run_whole_job(state, "planetoids", size, 12345, [&] { return make_planetoids_worker(s, border); });
 }
 BENCHMARK(BM_PlanetoidsJob)
     ->ArgsProduct({{64, 256}, {kPlanetSphere, kPlanetCube}})
