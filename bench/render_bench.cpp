@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "format/region_listing.h"
-#include "job/message_queue.h"
 #include "format/region_reader.h"
-#include "render/map_render.h"
+#include "job/message_queue.h"
 #include "picture/png_image.h"
+#include "render/map_render.h"
 #include "worlds/generate.h"
 
 namespace ardoven {

@@ -7,8 +7,8 @@
 
 #include "format/chunk_nbt.h"
 #include "format/compression.h"
-#include "job/region_buffer.h"
 #include "format/region_file.h"
+#include "job/region_buffer.h"
 
 namespace ardoven {
 namespace {

@@ -1,7 +1,7 @@
 #include "job/placement.h"
 
-#include "job/block_sets.h"
 #include "format/entity_nbt.h"
+#include "job/block_sets.h"
 
 namespace ardoven {
 

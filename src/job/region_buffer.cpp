@@ -44,7 +44,8 @@ void LightArrays::clear_block_light(ChunkMask& written) {
 
 RegionBuffer::RegionBuffer(LightStorage light)
     : storage_(bytes_per_chunk() * kBufferChunkCount), chunks_(kBufferChunkCount) {
-  for (std::size_t k = 0; k < chunks_.size(); ++k) attach_chunk_arrays(chunks_[k], storage_.get() + k * bytes_per_chunk());
+  for (std::size_t k = 0; k < chunks_.size(); ++k)
+    attach_chunk_arrays(chunks_[k], storage_.get() + k * bytes_per_chunk());
   if (light == LightStorage::Own) {
     own_light_ = std::make_unique<LightArrays>();
     lend_light(*own_light_);

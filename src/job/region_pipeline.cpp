@@ -9,8 +9,8 @@
 #include "format/chunk_nbt.h"
 #include "format/compression.h"
 #include "format/file_io.h"
-#include "job/lighting.h"
 #include "format/region_file.h"
+#include "job/lighting.h"
 #include "job/thread_pool.h"
 
 namespace ardoven {

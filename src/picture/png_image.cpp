@@ -67,8 +67,8 @@ std::vector<std::uint8_t> encode_png(int, int, const std::vector<std::uint8_t>&,
 
 #endif
 
-std::string write_png(const std::filesystem::path& path, int width, int height,
-                      const std::vector<std::uint8_t>& pixels, PngColours colours) {
+std::string write_png(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& pixels,
+                      PngColours colours) {
   std::vector<std::uint8_t> bytes;
   try {
     bytes = encode_png(width, height, pixels, colours);

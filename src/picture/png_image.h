@@ -21,7 +21,7 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<st
 
 // Writes the picture to `path` (through a temporary name). Empty string on
 // success, else the reason.
-std::string write_png(const std::filesystem::path& path, int width, int height,
-                      const std::vector<std::uint8_t>& pixels, PngColours colours = PngColours::Rgba);
+std::string write_png(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& pixels,
+                      PngColours colours = PngColours::Rgba);
 
 }  // namespace ardoven

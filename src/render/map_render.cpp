@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "format/chunk_reader.h"
-#include "format/region_listing.h"
 #include "format/nbt_reader.h"
+#include "format/region_listing.h"
 #include "format/region_reader.h"
 #include "render/block_colours.h"
 

@@ -8,7 +8,6 @@
 #include "terrain/chunk_provider.h"
 #include "terrain/gen_layer.h"
 
-
 namespace ardoven {
 
 std::string check_biome_rect(const BiomeRect& r) {

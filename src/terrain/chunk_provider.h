@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "random/noise.h"
+#include "random/rnd.h"
 #include "terrain/biome.h"
 #include "terrain/map_gen_caves.h"
 #include "terrain/world_chunk_manager.h"
-#include "random/noise.h"
-#include "random/rnd.h"
 
 namespace ardoven {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "random/noise.h"
 #include "terrain/biome.h"
 #include "terrain/gen_layer.h"
 #include "terrain/long_hash_map.h"
-#include "random/noise.h"
 
 namespace ardoven {
 

@@ -17,10 +17,10 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include "terrain/biome.h"
-#include "terrain/chunk_provider.h"
 #include "settings/text.h"
 #include "settings/validation.h"
+#include "terrain/biome.h"
+#include "terrain/chunk_provider.h"
 #include "ui/about_box.h"
 #include "ui/biospheres_dialog.h"
 #include "ui/border_dialog.h"

@@ -2,16 +2,16 @@
 
 #include <system_error>
 
-#include "worlds/original/original_worker.h"
-#include "worlds/program_path.h"
 #include "settings/report.h"
 #include "settings/version_info.h"
 #include "worlds/biospheres/biospheres.h"
-#include "worlds/flat/flat.h"
-#include "worlds/planetoids/planetoids.h"
-#include "worlds/tunnels/tunnels.h"
 #include "worlds/desert/desert.h"
+#include "worlds/flat/flat.h"
 #include "worlds/flat/structures_library.h"
+#include "worlds/original/original_worker.h"
+#include "worlds/planetoids/planetoids.h"
+#include "worlds/program_path.h"
+#include "worlds/tunnels/tunnels.h"
 
 namespace ardoven {
 

@@ -24,7 +24,7 @@ TEST(PngImage, RgbPicturesHaveColourTypeTwoAndThreeBytesAPixel) {
   const std::vector<std::uint8_t> px = {255, 0, 0, 0, 0, 255};
   const auto rgb = encode_png(2, 1, px, PngColours::Rgb);
   ASSERT_GT(rgb.size(), 25u);
-  EXPECT_EQ(rgb[25], 2);  // IHDR colour type: RGB
+  EXPECT_EQ(rgb[25], 2);                             // IHDR colour type: RGB
   EXPECT_EQ(encode_png(1, 1, {0, 0, 0, 0})[25], 6);  // RGBA
   EXPECT_THROW(encode_png(1, 1, px, PngColours::Rgb), std::runtime_error);
 }

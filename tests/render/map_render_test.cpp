@@ -11,8 +11,8 @@
 
 #include "format/chunk_nbt.h"
 #include "format/compression.h"
-#include "job/region_buffer.h"
 #include "format/region_file.h"
+#include "job/region_buffer.h"
 #include "render/block_colours.h"
 #include "support/run_command.h"
 

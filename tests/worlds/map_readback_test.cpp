@@ -9,8 +9,8 @@
 #include "format/chunk_nbt.h"
 #include "format/chunk_reader.h"
 #include "format/region_listing.h"
-#include "job/message_queue.h"
 #include "format/region_reader.h"
+#include "job/message_queue.h"
 #include "support/run_command.h"
 #include "worlds/generate.h"
 

@@ -2,8 +2,8 @@
 // The player dialog: experience, score, position, food, health and view.
 #include <string>
 
-#include "settings/checks/check_messages.h"
 #include "format/level_settings.h"
+#include "settings/checks/check_messages.h"
 
 namespace ardoven {
 
