@@ -36,7 +36,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 stage "ThreadSanitizer (job, pipeline and stop tests, the Original Map's shared cave walks)"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDOVEN_SANITIZE=thread \
   -DARDOVEN_BENCH=OFF -DARDOVEN_UI=OFF
-cmake --build "$root/build-tsan" -j"$jobs" --target tests_format tests_job tests_terrain tests_worlds
+cmake --build "$root/build-tsan" -j"$jobs" --target tests_job tests_terrain tests_worlds
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" \
   -R 'Job|Pipeline|ThreadPool|Stop|SharedWalks|SameFilesWithThreads'
 
