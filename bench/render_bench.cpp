@@ -70,7 +70,7 @@ void BM_RenderOriginal64(benchmark::State& state) {
   std::int64_t chunks = 0;
   for (auto _ : state) {
     const MapPicture p = render_map(original_map(), options);
-    if (!p.errors.empty() || p.chunks != 64 * 64) state.SkipWithError("the map did not render whole");
+    if (!p.damage.empty() || p.chunks != 64 * 64) state.SkipWithError("the map did not render whole");
     chunks += p.chunks;
   }
   state.SetItemsProcessed(chunks);

@@ -4,8 +4,12 @@
 #include <iostream>
 
 #include "cli/info_command.h"
+#include "format/chunk_reader.h"
 #include "format/level_reader.h"
+#include "format/map_damage.h"
+#include "format/nbt_reader.h"
 #include "format/region_listing.h"
+#include "format/region_reader.h"
 
 namespace ardoven::cli {
 
@@ -60,14 +64,77 @@ void print_level(const LevelInfo& l, std::ostream& out) {
       << "Thundering: " << weather(l.thundering, l.thunder_time) << "\n";
 }
 
+struct RegionTotals {
+  std::int64_t chunks = 0;  // usable (with a check: readable) chunks
+  std::uintmax_t bytes = 0;
+  DamageReport damage;
+};
+
+// Reads every chunk of a file whose header is sound; damaged ones go to the
+// report. Returns the chunks that could be read.
+std::int64_t check_every_chunk(const RegionFileRef& file, DamageReport& damage) {
+  const std::string name = file.path.filename().string();
+  const RegionReader region = RegionReader::open(file.path);
+  ChunkInflater inflater;
+  std::vector<std::uint8_t> nbt;
+  ChunkData chunk;
+  std::int64_t good = 0;
+  for (const RegionChunkEntry& entry : region.chunks()) {
+    const std::string label = chunk_label(region, entry);
+    try {
+      read_chunk_nbt(region, entry, inflater, nbt);
+      decode_chunk_nbt(nbt, chunk);
+      const int cx = file.rx * 32 + entry.lx, cz = file.rz * 32 + entry.lz;
+      if (chunk.x != cx || chunk.z != cz) {
+        damage.add_chunk(name, label + ": the record is of chunk (" + std::to_string(chunk.x) + ", " +
+                                   std::to_string(chunk.z) + "), not of (" + std::to_string(cx) + ", " +
+                                   std::to_string(cz) + ")");
+        continue;
+      }
+      ++good;
+    } catch (const MapReadError& e) {
+      const std::string what = e.what();
+      damage.add_chunk(name, what.rfind(name, 0) == 0 ? what : label + ": " + what);
+    } catch (const nbt::NbtError& e) {
+      damage.add_chunk(name, label + ": " + e.what());
+    }
+  }
+  return good;
+}
+
+RegionTotals read_regions(const RegionListing& listing, const MapInfoOptions& options) {
+  RegionTotals totals;
+  for (const std::string& problem : listing.problems) {
+    const std::string key = problem.substr(0, problem.find(':'));
+    totals.damage.add_file(key.substr(key.rfind('/') + 1), problem);
+  }
+  for (const RegionFileRef& f : listing.files) {
+    const std::string name = f.path.filename().string();
+    try {
+      // The header alone is cheap: 8 KiB whatever the file's size.
+      const RegionHeader header = read_region_header(f.path);
+      for (const ChunkFault& fault : header.faults) totals.damage.add_chunk(name, fault.message);
+      totals.chunks +=
+          options.check ? check_every_chunk(f, totals.damage) : static_cast<std::int64_t>(header.chunks.size());
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(f.path, ec);
+      if (!ec) totals.bytes += size;
+    } catch (const MapReadError& e) {
+      totals.damage.add_file(name, e.what());
+    }
+  }
+  return totals;
+}
+
 }  // namespace
 
-int show_map_info(const std::filesystem::path& map_folder, std::ostream& out, std::ostream& err) {
+int show_map_info(const std::filesystem::path& map_folder, std::ostream& out, std::ostream& err,
+                  const MapInfoOptions& options) {
   int status = 0;
   out << "Map folder: " << map_folder.string() << "\n";
   std::optional<LevelInfo> level;
   std::error_code ec;
-  if (!std::filesystem::exists(map_folder / "level.dat", ec)) {
+  if (!std::filesystem::exists(std::filesystem::symlink_status(map_folder / "level.dat", ec))) {
     err << "Error: level.dat: there is no level.dat in the folder\n";
     status = 1;
   } else {
@@ -80,17 +147,16 @@ int show_map_info(const std::filesystem::path& map_folder, std::ostream& out, st
     }
   }
 
-  const auto files = list_region_files(map_folder);
-  std::int64_t chunks = 0;
-  std::uintmax_t bytes = 0;
-  for (const auto& f : files) {
-    chunks += static_cast<std::int64_t>(region_chunk_positions(f).size());
-    const auto size = std::filesystem::file_size(f.path, ec);
-    if (!ec) bytes += size;
+  const RegionListing listing = scan_region_folder(map_folder);
+  const RegionTotals totals = read_regions(listing, options);
+  for (const std::string& line : totals.damage.lines(options.verbose)) err << "Error: " << line << "\n";
+  out << "Regions: " << listing.files.size() << "\n"
+      << "Chunks: " << totals.chunks << (options.check ? " (every record read)" : "") << "\n";
+  if (!totals.damage.empty()) {
+    out << "Damaged: " << totals.damage.counts_text() << "\n";
+    status = 1;
   }
-  out << "Regions: " << files.size() << "\n"
-      << "Chunks: " << chunks << "\n"
-      << "Size on disk: " << bytes << " bytes in region files";
+  out << "Size on disk: " << totals.bytes << " bytes in region files";
   // level.dat counts the region files' bodies, without their headers.
   if (level && level->size_on_disk) out << " (level.dat: " << *level->size_on_disk << " bytes of chunk records)";
   out << "\n";

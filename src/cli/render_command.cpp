@@ -4,13 +4,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <future>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "cli/progress_display.h"
+#include "cli/stop_signals.h"
 #include "format/level_settings.h"
 #include "job/progress_model.h"
 #include "picture/png_image.h"
@@ -18,9 +19,6 @@
 namespace ardoven::cli {
 
 namespace {
-
-std::atomic<bool> g_render_interrupted{false};
-extern "C" void on_render_interrupt(int) { g_render_interrupted.store(true); }
 
 // The progress line shows what generate's does: phase, counter, bar, time left.
 void show(ProgressModel& model, const RenderProgress& p) {
@@ -39,7 +37,7 @@ int default_threads() {
 
 }  // namespace
 
-int render_map_folder(const RenderRequest& request) {
+int render_map_folder(const RenderRequest& request, const StopSignals* signals) {
   if (const std::string e = check_render_options(request.options); !e.empty()) {
     std::cerr << "Error: " << e << "\n";
     return 2;
@@ -59,16 +57,17 @@ int render_map_folder(const RenderRequest& request) {
   ProgressModel model(unused);
   ProgressDisplay display(model, !request.quiet && isatty(STDERR_FILENO) != 0);
   RenderProgress progress;
-  g_render_interrupted.store(false);
-  auto previous = std::signal(SIGINT, on_render_interrupt);
-  auto drawing = std::async(std::launch::async, [&] {
-    return render_map(request.map_folder, request.options, &progress, &g_render_interrupted);
-  });
-  while (drawing.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+  // Ctrl-C, SIGTERM and SIGHUP stop the drawing at the next chunk.
+  std::optional<StopSignals> own_signals;
+  if (signals == nullptr) signals = &own_signals.emplace();
+  std::atomic<bool> stop{false};
+  auto drawing =
+      std::async(std::launch::async, [&] { return render_map(request.map_folder, request.options, &progress, &stop); });
+  do {
+    if (signals->received() != 0) stop.store(true);
     show(model, progress);
     display.update();
-  }
-  std::signal(SIGINT, previous);
+  } while (drawing.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
   display.finish();
   MapPicture picture;
   try {
@@ -77,13 +76,18 @@ int render_map_folder(const RenderRequest& request) {
     std::cerr << "Error: " << e.what() << "\n";
     return 1;
   }
-  if (g_render_interrupted.load()) {
+  if (signals->received() != 0) {
     std::cout << "Rendering aborted\n";
-    return 1;
+    return StopSignals::exit_code_for(signals->received());
   }
-  for (const auto& e : picture.errors) std::cerr << "Error: " << e << "\n";
+  for (const auto& line : picture.damage.lines(request.verbose)) std::cerr << "Error: " << line << "\n";
   if (picture.width == 0) {
-    std::cerr << "Error: No chunks to draw in " << (request.map_folder / "region").string() << "\n";
+    if (picture.damage.empty()) {
+      std::cerr << "Error: No chunks to draw in " << (request.map_folder / "region").string() << "\n";
+    } else {
+      std::cerr << "Error: Nothing to draw: no chunk of " << (request.map_folder / "region").string()
+                << " could be read (damaged: " << picture.damage.counts_text() << "); no picture written\n";
+    }
     return 1;
   }
   if (const std::string e = write_png(png, picture.width, picture.height, picture.rgba); !e.empty()) {
@@ -92,12 +96,9 @@ int render_map_folder(const RenderRequest& request) {
   }
   std::cout << "Map picture written to " << png.string() << " (" << picture.width << " x " << picture.height
             << " pixels, " << picture.chunks << " chunks";
-  if (!picture.errors.empty()) {
-    std::cout << "; left out as damaged: " << picture.errors.size() << " region file"
-              << (picture.errors.size() == 1 ? "" : "s") << " or chunk" << (picture.errors.size() == 1 ? "" : "s");
-  }
+  if (!picture.damage.empty()) std::cout << "; left out as damaged: " << picture.damage.counts_text();
   std::cout << ")\n";
-  return picture.errors.empty() ? 0 : 1;
+  return picture.damage.empty() ? 0 : 1;
 }
 
 void add_render_command(CLI::App& app) {
@@ -118,6 +119,7 @@ void add_render_command(CLI::App& app) {
   cmd->add_option("--threads", r->options.threads, "Threads to read regions with (default: all cores)")
       ->check(CLI::Range(1, 256));
   cmd->add_flag("-q,--quiet", r->quiet, "No progress line");
+  cmd->add_flag("--verbose", r->verbose, "Name every damaged chunk (default: one line per region file)");
   cmd->callback([r, view, folder, png] {
     r->map_folder = *folder;
     r->png = *png;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "format/modified_utf8.h"
 #include "format/nbt_reader.h"
 
 namespace ardoven {
@@ -190,7 +191,8 @@ TileEntityKindData tile_kind_of(const Tag& c, std::string_view id) {
   }
   if (same_name(id, "Sign")) {
     SignTileEntityData d;
-    for (int i = 0; i < 4; ++i) d.text[static_cast<std::size_t>(i)] = nbt::text_of(c, "Text" + std::to_string(i + 1));
+    for (int i = 0; i < 4; ++i)
+      d.text[static_cast<std::size_t>(i)] = from_modified_utf8(nbt::text_of(c, "Text" + std::to_string(i + 1)));
     return d;
   }
   if (same_name(id, "MobSpawner")) {

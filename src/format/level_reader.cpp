@@ -2,8 +2,8 @@
 
 #include <zlib.h>
 
-#include <fstream>
-
+#include "format/file_read.h"
+#include "format/modified_utf8.h"
 #include "format/nbt_reader.h"
 
 namespace ardoven {
@@ -73,7 +73,7 @@ LevelInfo decode_level_file(std::span<const std::uint8_t> file, const std::strin
   const nbt::Tag* data = root.find("Data", nbt::kCompound);
   if (data == nullptr) throw MapReadError(label + ": there is no Data compound");
   LevelInfo info;
-  info.level_name = nbt::text_of(*data, "LevelName");
+  info.level_name = from_modified_utf8(nbt::text_of(*data, "LevelName"));
   info.seed = integer<std::int64_t>(*data, "RandomSeed", nbt::kLong);
   info.spawn_x = integer<std::int32_t>(*data, "SpawnX", nbt::kInt);
   info.spawn_y = integer<std::int32_t>(*data, "SpawnY", nbt::kInt);
@@ -94,11 +94,7 @@ LevelInfo decode_level_file(std::span<const std::uint8_t> file, const std::strin
 }
 
 LevelInfo read_level_file(const std::filesystem::path& map_folder) {
-  const auto path = map_folder / "level.dat";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw MapReadError("level.dat: cannot open the file");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return decode_level_file(bytes);
+  return decode_level_file(read_regular_file(map_folder / "level.dat", "level.dat"));
 }
 
 }  // namespace ardoven

@@ -53,6 +53,36 @@ void put_unit(std::string& out, char32_t u) {
   }
 }
 
+// A UTF-16 surrogate written as three bytes (ED A0..BF 80..BF), which plain
+// UTF-8 forbids and modified UTF-8 uses for characters beyond U+FFFF.
+bool decode_surrogate(std::string_view text, std::size_t i, char32_t& out) {
+  if (i + 3 > text.size()) return false;
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  const auto b1 = static_cast<unsigned char>(text[i + 1]);
+  const auto b2 = static_cast<unsigned char>(text[i + 2]);
+  if (b0 != 0xED || b1 < 0xA0 || b1 > 0xBF || (b2 & 0xC0) != 0x80) return false;
+  out = 0xD000 | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+  return true;
+}
+
+void put_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
@@ -83,6 +113,40 @@ std::string to_modified_utf8(std::string_view utf8) {
     } else {
       put_unit(out, c);
     }
+  }
+  return out;
+}
+
+std::string from_modified_utf8(std::string_view modified) {
+  std::string out;
+  out.reserve(modified.size());
+  for (std::size_t i = 0; i < modified.size();) {
+    char32_t high;
+    char32_t low;
+    if (decode_surrogate(modified, i, high)) {
+      if (high < 0xDC00 && decode_surrogate(modified, i + 3, low) && low >= 0xDC00) {
+        put_utf8(out, 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00));
+        i += 6;
+      } else {
+        put_utf8(out, kReplacement);  // half a pair
+        i += 3;
+      }
+      continue;
+    }
+    if (static_cast<unsigned char>(modified[i]) == 0xC0 && i + 1 < modified.size() &&
+        static_cast<unsigned char>(modified[i + 1]) == 0x80) {
+      out.push_back('\0');
+      i += 2;
+      continue;
+    }
+    char32_t c;
+    std::size_t len = decode_one(modified, i, c);
+    if (len == 0) {
+      c = kReplacement;
+      len = 1;
+    }
+    put_utf8(out, c);
+    i += len;
   }
   return out;
 }

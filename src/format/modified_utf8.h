@@ -15,4 +15,9 @@ bool is_valid_utf8(std::string_view text);
 // sequence becomes U+FFFD, so the output is always readable by the game.
 std::string to_modified_utf8(std::string_view utf8);
 
+// The UTF-8 form of a modified UTF-8 text (surrogate pairs joined, C0 80
+// back to U+0000). Plain UTF-8 passes unchanged; bytes that are neither
+// become U+FFFD, so the output is always valid UTF-8.
+std::string from_modified_utf8(std::string_view modified);
+
 }  // namespace ardoven

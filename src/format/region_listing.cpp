@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <tuple>
+
+#include "format/file_read.h"
 
 namespace ardoven {
 
@@ -40,32 +41,38 @@ std::optional<std::pair<int, int>> parse_region_file_name(std::string_view name)
   return std::pair{x, z};
 }
 
-std::vector<RegionFileRef> list_region_files(const std::filesystem::path& map_folder) {
-  std::vector<RegionFileRef> files;
+RegionListing scan_region_folder(const std::filesystem::path& map_folder) {
+  RegionListing out;
+  const auto folder = map_folder / "region";
   std::error_code ec;
-  std::filesystem::directory_iterator it(map_folder / "region", ec);
-  if (ec) return files;
-  for (const auto& entry : it) {
-    if (!entry.is_regular_file(ec)) continue;
-    if (auto pos = parse_region_file_name(entry.path().filename().string())) {
-      files.push_back({pos->first, pos->second, entry.path()});
-    }
+  if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) return out;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) {
+    out.problems.push_back("region: cannot list the folder: " + ec.message());
+    return out;
   }
-  std::sort(files.begin(), files.end(),
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    const auto pos = parse_region_file_name(name);
+    if (!pos) continue;
+    std::error_code type_ec;
+    if (it->is_regular_file(type_ec)) {
+      out.files.push_back({pos->first, pos->second, it->path()});
+      continue;
+    }
+    const std::string kind = special_file_kind(it->path());
+    out.problems.push_back("region/" + name + ": " +
+                           (kind.empty() ? "cannot be read (a broken link?)" : kind + ", not a regular file"));
+  }
+  if (ec) out.problems.push_back("region: cannot list the folder: " + ec.message());
+  std::sort(out.files.begin(), out.files.end(),
             [](const RegionFileRef& a, const RegionFileRef& b) { return std::tie(a.rz, a.rx) < std::tie(b.rz, b.rx); });
-  return files;
+  return out;
 }
 
-std::vector<std::pair<int, int>> region_chunk_positions(const RegionFileRef& file) {
-  std::vector<std::pair<int, int>> out;
-  std::ifstream in(file.path, std::ios::binary);
-  std::uint8_t table[4096];
-  if (!in.read(reinterpret_cast<char*>(table), sizeof table)) return out;
-  for (int i = 0; i < 1024; ++i) {
-    if (table[4 * i] == 0 && table[4 * i + 1] == 0 && table[4 * i + 2] == 0 && table[4 * i + 3] == 0) continue;
-    out.emplace_back(file.rx * 32 + i % 32, file.rz * 32 + i / 32);
-  }
-  return out;
+std::vector<RegionFileRef> list_region_files(const std::filesystem::path& map_folder) {
+  return scan_region_folder(map_folder).files;
 }
 
 }  // namespace ardoven

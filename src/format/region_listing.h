@@ -2,6 +2,7 @@
 // What a map folder holds on disk: its region files by region position.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,13 +18,19 @@ struct RegionFileRef {
 // other name.
 std::optional<std::pair<int, int>> parse_region_file_name(std::string_view name);
 
-// The region files of map_folder/region, sorted by z, then x. Empty when the
-// folder has none (or no region folder).
-std::vector<RegionFileRef> list_region_files(const std::filesystem::path& map_folder);
+struct RegionListing {
+  std::vector<RegionFileRef> files;  // regular files, sorted by z, then x
+  // What cannot be read as a region file although its name says it is one
+  // (a folder, a FIFO, a broken link), and a region folder that cannot be
+  // listed: "region/r.0.0.mcr: a folder, not a regular file".
+  std::vector<std::string> problems;
+};
 
-// The map positions of the chunks a region file's location table lists,
-// read from its first 4 KiB alone (nothing is checked; RegionReader does
-// that). Empty when the file is shorter than the table.
-std::vector<std::pair<int, int>> region_chunk_positions(const RegionFileRef& file);
+// The region files of map_folder/region. A map without a region folder has
+// none, and that is no problem.
+RegionListing scan_region_folder(const std::filesystem::path& map_folder);
+
+// scan_region_folder(map_folder).files.
+std::vector<RegionFileRef> list_region_files(const std::filesystem::path& map_folder);
 
 }  // namespace ardoven

@@ -3,9 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 
+#include "format/file_read.h"
 #include "format/region_file.h"
 
 namespace ardoven {
@@ -30,56 +30,73 @@ constexpr std::size_t kRecordHeader = 5;
 
 }  // namespace
 
-RegionReader::RegionReader(std::vector<std::uint8_t> bytes, std::string label)
-    : bytes_(std::move(bytes)), label_(std::move(label)) {
-  if (bytes_.size() < kRegionHeaderSize) {
-    throw MapReadError(label_ + ": the file is " + std::to_string(bytes_.size()) +
+RegionHeader check_region_header(std::span<const std::uint8_t> header, std::uint64_t file_size,
+                                 const std::string& label) {
+  if (file_size < kRegionHeaderSize || header.size() < kRegionHeaderSize / 2) {
+    throw MapReadError(label + ": the file is " + std::to_string(file_size) +
                        " bytes long, shorter than its 8192-byte header");
   }
+  RegionHeader out;
   // The last sector may be cut short by other writers; it still counts.
-  const std::size_t file_sectors = (bytes_.size() + kSectorSize - 1) / kSectorSize;
+  const std::uint64_t file_sectors = (file_size + kSectorSize - 1) / kSectorSize;
+  std::vector<RegionChunkEntry> listed;
+  std::vector<std::string> fault_of(1024);
   for (int i = 0; i < 1024; ++i) {
-    const std::uint32_t entry = be32(bytes_.data() + 4 * i);
+    const std::uint32_t entry = be32(header.data() + 4 * i);
     if (entry == 0) continue;
     RegionChunkEntry c{i % 32, i / 32, entry >> 8, entry & 0xFF};
-    const std::string where = label_ + ", chunk " + position_text(c.lx, c.lz) + ": ";
-    if (c.count == 0) throw MapReadError(where + "its location entry has a sector count of 0");
-    if (c.sector < 2)
-      throw MapReadError(where + "its location entry points into the header (sector " + std::to_string(c.sector) + ")");
-    if (c.sector + c.count > file_sectors) {
-      throw MapReadError(where + "its sectors " + std::to_string(c.sector) + ".." +
-                         std::to_string(c.sector + c.count - 1) + " lie past the end of the file (" +
-                         std::to_string(file_sectors) + " sectors)");
+    std::string& fault = fault_of[static_cast<std::size_t>(i)];
+    if (c.count == 0) {
+      fault = "its location entry has a sector count of 0";
+    } else if (c.sector < 2) {
+      fault = "its location entry points into the header (sector " + std::to_string(c.sector) + ")";
+    } else if (std::uint64_t{c.sector} + c.count > file_sectors) {
+      fault = "its sectors " + std::to_string(c.sector) + ".." + std::to_string(c.sector + c.count - 1) +
+              " lie past the end of the file (" + std::to_string(file_sectors) + " sectors)";
     }
-    chunks_.push_back(c);
+    listed.push_back(c);
   }
-  // Two chunks sharing a sector would both be read from the same bytes.
+  // Two chunks sharing a sector would both be read from the same bytes, and
+  // which of them the bytes belong to cannot be told: both are left out.
   std::vector<const RegionChunkEntry*> by_sector;
-  by_sector.reserve(chunks_.size());
-  for (const auto& c : chunks_) by_sector.push_back(&c);
-  std::sort(by_sector.begin(), by_sector.end(),
-            [](const RegionChunkEntry* a, const RegionChunkEntry* b) { return a->sector < b->sector; });
-  for (std::size_t k = 1; k < by_sector.size(); ++k) {
-    const RegionChunkEntry& a = *by_sector[k - 1];
-    const RegionChunkEntry& b = *by_sector[k];
-    if (b.sector < a.sector + a.count) {
-      throw MapReadError(label_ + ": chunks " + position_text(a.lx, a.lz) + " and " + position_text(b.lx, b.lz) +
-                         " overlap at sector " + std::to_string(b.sector));
+  for (const auto& c : listed)
+    if (fault_of[static_cast<std::size_t>(c.lz * 32 + c.lx)].empty()) by_sector.push_back(&c);
+  std::stable_sort(by_sector.begin(), by_sector.end(),
+                   [](const RegionChunkEntry* a, const RegionChunkEntry* b) { return a->sector < b->sector; });
+  const RegionChunkEntry* reach = nullptr;  // the entry reaching furthest so far
+  for (const RegionChunkEntry* b : by_sector) {
+    if (reach != nullptr && b->sector < reach->sector + reach->count) {
+      const std::string at = " overlap at sector " + std::to_string(b->sector);
+      for (const auto& [one, other] : {std::pair{reach, b}, std::pair{b, reach}}) {
+        std::string& fault = fault_of[static_cast<std::size_t>(one->lz * 32 + one->lx)];
+        if (fault.empty()) fault = "its sectors and those of chunk " + position_text(other->lx, other->lz) + at;
+      }
+    }
+    if (reach == nullptr || b->sector + b->count > reach->sector + reach->count) reach = b;
+  }
+  for (const auto& c : listed) {
+    const std::string& fault = fault_of[static_cast<std::size_t>(c.lz * 32 + c.lx)];
+    if (fault.empty()) {
+      out.chunks.push_back(c);
+    } else {
+      out.faults.push_back({c.lx, c.lz, label + ", chunk " + position_text(c.lx, c.lz) + ": " + fault});
     }
   }
+  return out;
 }
+
+RegionHeader read_region_header(const std::filesystem::path& path) {
+  std::uint64_t size = 0;
+  const auto header = read_regular_file(path, path.filename().string(), &size, kRegionHeaderSize);
+  return check_region_header(header, size, path.filename().string());
+}
+
+RegionReader::RegionReader(std::vector<std::uint8_t> bytes, std::string label)
+    : bytes_(std::move(bytes)), label_(std::move(label)), header_(check_region_header(bytes_, bytes_.size(), label_)) {}
 
 RegionReader RegionReader::open(const std::filesystem::path& path) {
   const std::string label = path.filename().string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw MapReadError(label + ": cannot open the file");
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) throw MapReadError(label + ": " + ec.message());
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) throw MapReadError(label + ": cannot read the file");
-  return RegionReader(std::move(bytes), label);
+  return RegionReader(read_regular_file(path, label), label);
 }
 
 ChunkRecord RegionReader::record(const RegionChunkEntry& e) const {

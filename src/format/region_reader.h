@@ -1,9 +1,10 @@
 #pragma once
 // Reading McRegion files (ours and other programs'): the 8 KiB header is
-// checked as a whole when the file is opened (entries pointing into the
-// header, past the end of the file, or at sectors another chunk uses), and
-// each chunk record is checked when it is read. Damage ends in a
-// MapReadError naming the file, the chunk and the fault.
+// checked when the file is opened; an entry pointing into the header, past
+// the end of the file, or at sectors another chunk uses is a fault of that
+// chunk alone, and the file's other chunks stay readable. Each chunk record
+// is checked when it is read. Damage ends in a MapReadError (or a fault)
+// naming the file, the chunk and the fault.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,31 @@ struct RegionChunkEntry {
   std::uint32_t count = 0;
 };
 
+// A chunk whose location entry cannot be used; `message` names the file,
+// the chunk and the fault.
+struct ChunkFault {
+  int lx = 0;
+  int lz = 0;
+  std::string message;
+};
+
+// A region file's location table, checked against the file's size.
+struct RegionHeader {
+  std::vector<RegionChunkEntry> chunks;  // usable entries, in header order
+  std::vector<ChunkFault> faults;        // unusable entries, in header order
+};
+
+// Checks the location table (the first 4 KiB of `header`; more may be
+// given) of a file of `file_size` bytes. Throws MapReadError when the file
+// is shorter than its 8 KiB header.
+RegionHeader check_region_header(std::span<const std::uint8_t> header, std::uint64_t file_size,
+                                 const std::string& label);
+
+// Reads and checks the header alone: cheap, for listing a map. Throws
+// MapReadError when the path is no regular file (FIFOs and devices are not
+// opened), cannot be read, or is shorter than its header.
+RegionHeader read_region_header(const std::filesystem::path& path);
+
 // The compressed record of one chunk: compression type (1 gzip, 2 zlib) and
 // the stream, a view into the reader's bytes.
 struct ChunkRecord {
@@ -33,14 +59,15 @@ struct ChunkRecord {
 class RegionReader {
  public:
   // Takes the whole file; `label` names it in messages (usually the file
-  // name). Throws MapReadError when the header is damaged.
+  // name). Throws MapReadError when the file is shorter than its header.
   RegionReader(std::vector<std::uint8_t> bytes, std::string label);
-  // Reads the file whole. Throws MapReadError when it cannot be read or its
-  // header is damaged.
+  // Reads the file whole. Throws MapReadError as read_region_header does.
   static RegionReader open(const std::filesystem::path& path);
 
-  // The chunks present, in header order (lx fastest, then lz).
-  const std::vector<RegionChunkEntry>& chunks() const { return chunks_; }
+  // The chunks present, in header order (lx fastest, then lz), without
+  // those whose location entry is unusable (see faults()).
+  const std::vector<RegionChunkEntry>& chunks() const { return header_.chunks; }
+  const std::vector<ChunkFault>& faults() const { return header_.faults; }
   const std::string& label() const { return label_; }
   std::size_t file_size() const { return bytes_.size(); }
 
@@ -52,7 +79,7 @@ class RegionReader {
  private:
   std::vector<std::uint8_t> bytes_;
   std::string label_;
-  std::vector<RegionChunkEntry> chunks_;
+  RegionHeader header_;
 };
 
 // Inflates chunk records; one per thread, reused from chunk to chunk (the

@@ -38,6 +38,9 @@ struct Layout {
   int per_chunk() const { return kChunkSide / scale; }
   int width() const { return chunks_w * per_chunk(); }
   int height() const { return chunks_l * per_chunk(); }
+  bool contains(int cx, int cz) const {
+    return cx >= cx_min && cx < cx_min + chunks_w && cz >= cz_min && cz < cz_min + chunks_l;
+  }
 };
 
 struct Column {
@@ -135,9 +138,9 @@ void finish(const Layout& layout, const RenderOptions& o, std::vector<std::uint8
 
 class Renderer {
  public:
-  Renderer(std::vector<RegionFileRef> files, const Layout& layout, const RenderOptions& o, MapPicture& picture,
+  Renderer(std::vector<RegionFileRef> regions, const Layout& layout, const RenderOptions& o, MapPicture& picture,
            RenderProgress* progress, const std::atomic<bool>* stop)
-      : files_(std::move(files)), layout_(layout), o_(o), picture_(picture), progress_(progress), stop_(stop) {}
+      : regions_(std::move(regions)), layout_(layout), o_(o), picture_(picture), progress_(progress), stop_(stop) {}
 
   void run(int threads) {
     std::vector<std::thread> pool;
@@ -152,23 +155,30 @@ class Renderer {
     std::vector<std::uint8_t> nbt;
     ChunkData chunk;
     std::int64_t drawn = 0;
+    DamageReport damage;
     for (;;) {
       const std::size_t k = next_.fetch_add(1);
-      if (k >= files_.size() || (stop_ != nullptr && stop_->load())) break;
-      drawn += draw_region(files_[k], inflater, nbt, chunk);
+      if (k >= regions_.size() || stopped()) break;
+      drawn += draw_region(regions_[k], inflater, nbt, chunk, damage);
       if (progress_ != nullptr) progress_->regions_done.fetch_add(1);
     }
     std::lock_guard lock(mutex_);
     picture_.chunks += drawn;
+    picture_.damage.merge(damage);
   }
 
+  bool stopped() const { return stop_ != nullptr && stop_->load(); }
+
   std::int64_t draw_region(const RegionFileRef& file, ChunkInflater& inflater, std::vector<std::uint8_t>& nbt,
-                           ChunkData& chunk) {
+                           ChunkData& chunk, DamageReport& damage) {
+    const std::string name = file.path.filename().string();
     std::int64_t drawn = 0;
     try {
+      // The header was checked when the map was listed; its faults are
+      // already in the report. A file changed since then is read as it is now.
       const RegionReader region = RegionReader::open(file.path);
       for (const RegionChunkEntry& entry : region.chunks()) {
-        if (stop_ != nullptr && stop_->load()) break;
+        if (stopped()) break;
         const int cx = file.rx * kRegionSide + entry.lx, cz = file.rz * kRegionSide + entry.lz;
         try {
           read_chunk_nbt(region, entry, inflater, nbt);
@@ -178,35 +188,45 @@ class Renderer {
             throw MapReadError("the record is of chunk (" + std::to_string(chunk.x) + ", " + std::to_string(chunk.z) +
                                "), not of (" + std::to_string(cx) + ", " + std::to_string(cz) + ")");
           }
+          if (!layout_.contains(cx, cz)) throw MapReadError("its location entry changed while the map was read");
+          std::call_once(allocated_, [this] { allocate(); });
           draw_chunk(chunk, cx, cz, layout_, o_, picture_.rgba);
           ++drawn;
         } catch (const MapReadError& e) {
-          note(e.what(), region, entry);
+          damage.add_chunk(name, chunk_message(e.what(), region, entry));
         } catch (const nbt::NbtError& e) {
-          note(e.what(), region, entry);
+          damage.add_chunk(name, chunk_message(e.what(), region, entry));
         }
         if (progress_ != nullptr) progress_->chunks_done.fetch_add(1);
       }
     } catch (const MapReadError& e) {
-      std::lock_guard lock(mutex_);
-      picture_.errors.push_back(e.what());
+      damage.add_file(name, e.what());
     }
     return drawn;
   }
 
-  void note(const std::string& what, const RegionReader& region, const RegionChunkEntry& entry) {
-    const std::string label = chunk_label(region, entry);
-    std::lock_guard lock(mutex_);
-    picture_.errors.push_back(what.rfind(region.label(), 0) == 0 ? what : label + ": " + what);
+  // The picture is made for the first chunk that can be drawn, so that a
+  // map of nothing but damage asks for no memory.
+  void allocate() {
+    picture_.width = layout_.width();
+    picture_.height = layout_.height();
+    picture_.chunk_x_min = layout_.cx_min;
+    picture_.chunk_z_min = layout_.cz_min;
+    picture_.rgba.assign(static_cast<std::size_t>(layout_.width()) * static_cast<std::size_t>(layout_.height()) * 4, 0);
   }
 
-  std::vector<RegionFileRef> files_;
+  static std::string chunk_message(const std::string& what, const RegionReader& region, const RegionChunkEntry& entry) {
+    return what.rfind(region.label(), 0) == 0 ? what : chunk_label(region, entry) + ": " + what;
+  }
+
+  std::vector<RegionFileRef> regions_;
   Layout layout_;
   RenderOptions o_;
   MapPicture& picture_;
   RenderProgress* progress_;
   const std::atomic<bool>* stop_;
   std::atomic<std::size_t> next_{0};
+  std::once_flag allocated_;
   std::mutex mutex_;
 };
 
@@ -228,24 +248,40 @@ MapPicture render_map(const std::filesystem::path& map_folder, const RenderOptio
                       const std::atomic<bool>* stop) {
   if (const std::string e = check_render_options(options); !e.empty()) throw std::invalid_argument(e);
   MapPicture picture;
-  std::vector<RegionFileRef> files = list_region_files(map_folder);
+  RegionListing listing = scan_region_folder(map_folder);
+  for (const std::string& problem : listing.problems) {
+    // "region/r.0.0.mcr: ..." counts as that file.
+    const std::string key = problem.substr(0, problem.find(':'));
+    picture.damage.add_file(key.substr(key.rfind('/') + 1), problem);
+  }
+  // The picture spans the chunks whose location entries can be used: a
+  // stray entry of a damaged header does not stretch it.
+  std::vector<RegionFileRef> regions;
   Layout layout;
   layout.scale = options.scale;
   int cx_max = std::numeric_limits<int>::min(), cz_max = cx_max;
   layout.cx_min = layout.cz_min = std::numeric_limits<int>::max();
-  std::int64_t total = 0;
-  for (const auto& f : files) {
-    for (const auto& [cx, cz] : region_chunk_positions(f)) {
-      layout.cx_min = std::min(layout.cx_min, cx), cx_max = std::max(cx_max, cx);
-      layout.cz_min = std::min(layout.cz_min, cz), cz_max = std::max(cz_max, cz);
-      ++total;
+  for (RegionFileRef& f : listing.files) {
+    const std::string name = f.path.filename().string();
+    try {
+      const RegionHeader header = read_region_header(f.path);
+      for (const ChunkFault& fault : header.faults) picture.damage.add_chunk(name, fault.message);
+      for (const RegionChunkEntry& e : header.chunks) {
+        const int cx = f.rx * kRegionSide + e.lx, cz = f.rz * kRegionSide + e.lz;
+        layout.cx_min = std::min(layout.cx_min, cx), cx_max = std::max(cx_max, cx);
+        layout.cz_min = std::min(layout.cz_min, cz), cz_max = std::max(cz_max, cz);
+        ++picture.listed;
+      }
+      if (!header.chunks.empty()) regions.push_back(std::move(f));
+    } catch (const MapReadError& e) {
+      picture.damage.add_file(name, e.what());
     }
   }
   if (progress != nullptr) {
-    progress->chunks_total = total;
-    progress->regions_total = static_cast<int>(files.size());
+    progress->chunks_total = picture.listed;
+    progress->regions_total = static_cast<int>(regions.size());
   }
-  if (total > 0) {
+  if (picture.listed > 0) {
     layout.chunks_w = cx_max - layout.cx_min + 1;
     layout.chunks_l = cz_max - layout.cz_min + 1;
     const std::int64_t pixels = std::int64_t{layout.width()} * layout.height();
@@ -253,16 +289,10 @@ MapPicture render_map(const std::filesystem::path& map_folder, const RenderOptio
       throw std::runtime_error("The map spans " + std::to_string(layout.width()) + " x " +
                                std::to_string(layout.height()) + " pixels at this scale, too many for one picture");
     }
-    picture.width = layout.width();
-    picture.height = layout.height();
-    picture.chunk_x_min = layout.cx_min;
-    picture.chunk_z_min = layout.cz_min;
-    picture.rgba.assign(static_cast<std::size_t>(pixels) * 4, 0);
   }
-  const int threads = std::max(1, std::min<int>(options.threads, static_cast<int>(files.size())));
-  Renderer(std::move(files), layout, options, picture, progress, stop).run(threads);
-  if (total > 0) finish(layout, options, picture.rgba);
-  std::sort(picture.errors.begin(), picture.errors.end());
+  const int threads = std::max(1, std::min<int>(options.threads, static_cast<int>(regions.size())));
+  Renderer(std::move(regions), layout, options, picture, progress, stop).run(threads);
+  if (picture.width > 0) finish(layout, options, picture.rgba);
   return picture;
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "format/map_damage.h"
+
 namespace ardoven {
 
 enum class RenderView { Top, Height, Cave };
@@ -40,8 +42,9 @@ struct MapPicture {
   std::vector<std::uint8_t> rgba;  // rows from north (low z) to south, west to east
   int chunk_x_min = 0;             // the chunk at the picture's top-left corner
   int chunk_z_min = 0;
-  std::int64_t chunks = 0;          // chunks drawn
-  std::vector<std::string> errors;  // damaged files and chunks, skipped
+  std::int64_t chunks = 0;  // chunks drawn
+  std::int64_t listed = 0;  // chunks the region files' headers list
+  DamageReport damage;      // damaged files and chunks, left out
 
   std::uint32_t pixel(int x, int z) const;  // 0xRRGGBBAA
 };
@@ -50,8 +53,11 @@ struct MapPicture {
 std::string check_render_options(const RenderOptions& options);
 
 // Draws the map. A folder without region files gives an empty picture (0 x 0)
-// and no error; damaged files and chunks are listed in errors and left
-// transparent. `stop` (optional) ends the work early.
+// and no damage; damaged files and chunks are listed in `damage` and left
+// transparent; every readable chunk is drawn. The picture spans the chunks
+// whose location entries are usable, and is made (width > 0) only once a
+// chunk could be drawn: a map of nothing but damage stays 0 x 0. `stop`
+// (optional) ends the work early.
 MapPicture render_map(const std::filesystem::path& map_folder, const RenderOptions& options,
                       RenderProgress* progress = nullptr, const std::atomic<bool>* stop = nullptr);
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "format/file_read.h"
 #include "settings/block_names.h"
 #include "settings/report.h"
 #include "settings/sid.h"
@@ -464,24 +465,18 @@ OpenResult read_settings_text(std::string_view bytes, const VersionInfo& running
 }
 
 OpenResult read_settings_file(const std::filesystem::path& path, const VersionInfo& running) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Only the first two lines matter: read no more than they may take. A
+  // FIFO or a device picked by mistake is refused without being opened.
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = read_regular_file(path, "Can't open " + path.string(), nullptr, 2 * kLoadMaxLineBytes + 4);
+  } catch (const MapReadError& e) {
     OpenResult result;
-    result.error = "Can't open " + path.string() + ": " + std::strerror(errno);
+    result.error = e.what();
     result.io_error = true;
     return result;
   }
-  // Only the first two lines matter: read no more than they may take.
-  std::string bytes(2 * kLoadMaxLineBytes + 4, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) {
-    OpenResult result;
-    result.error = "Can't read " + path.string();
-    result.io_error = true;
-    return result;
-  }
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return read_settings_text(bytes, running);
+  return read_settings_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), running);
 }
 
 std::string apply_settings(const SidRecords& r, AllSettings& settings) {

@@ -2,7 +2,9 @@
 // ardoven-cli, and the reader's block counts against the independent map
 // checker's.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -64,17 +66,24 @@ TEST(MapCliTest, DamageAndMistakesAreReported) {
 
   CommandResult r = cli("render -q " + shell_quote(map.string()));
   EXPECT_EQ(r.exit_code, 1);
-  // Chunks (0, 0) to (0, 2) still start in the file; (1, 0) is the first
-  // whose sector is gone, and the region is refused whole.
-  EXPECT_TRUE(contains(r.output, "Error: r.0.0.mcr, chunk (1, 0): its sectors 5..5 lie past the end of the file"))
-      << r.output;
-  EXPECT_TRUE(contains(r.output, "27 chunks; left out as damaged: 1 region file or chunk)")) << r.output;
+  // Chunk (0, 0) still starts in the file, the other eight of the region
+  // do not: the other regions are drawn, and the nine bad chunks of one file
+  // make one line.
+  EXPECT_TRUE(contains(r.output, "Error: r.0.0.mcr, chunk (1, 0): its sectors ")) << r.output;
+  EXPECT_TRUE(contains(r.output, "(and 8 more damaged chunks in r.0.0.mcr; --verbose lists every one)")) << r.output;
+  EXPECT_TRUE(contains(r.output, "27 chunks; left out as damaged: 9 chunks)")) << r.output;
   EXPECT_TRUE(std::filesystem::exists(map / "map.png"));
+  r = cli("render -q --verbose " + shell_quote(map.string()));
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 10) << r.output;
 
+  // info checks the headers (eight chunks point past the end); --check
+  // reads every record, and finds the ninth cut short.
   r = cli("info " + shell_quote(map.string()));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(contains(r.output, "Error: level.dat: there is no level.dat in the folder")) << r.output;
-  EXPECT_TRUE(contains(r.output, "Regions: 4\n")) << r.output;
+  EXPECT_TRUE(contains(r.output, "Regions: 4\nChunks: 28\nDamaged: 8 chunks\n")) << r.output;
+  r = cli("info --check " + shell_quote(map.string()));
+  EXPECT_TRUE(contains(r.output, "Chunks: 27 (every record read)\nDamaged: 9 chunks\n")) << r.output;
 
   struct Mistake {
     std::string args;
@@ -84,11 +93,77 @@ TEST(MapCliTest, DamageAndMistakesAreReported) {
   for (const Mistake& m : {Mistake{"render " + shell_quote((dir / "nothing").string()), 2, "Error: No map folder at"},
                            Mistake{"render --scale 3 " + shell_quote(map.string()), 2, "--scale"},
                            Mistake{"render --view side " + shell_quote(map.string()), 2, "--view"},
-                           Mistake{"render -q " + shell_quote(dir.string()), 1, "Error: No chunks to draw"}}) {
+                           Mistake{"render -q " + shell_quote(dir.string()), 1, "Error: No chunks to draw"},
+                           Mistake{"info " + shell_quote((dir / "nothing").string()), 2, "Error: No settings file"},
+                           Mistake{"info ''", 2, "Error: No settings file"}}) {
     r = cli(m.args);
     EXPECT_EQ(r.exit_code, m.exit_code) << m.args << "\n" << r.output;
     EXPECT_TRUE(contains(r.output, m.message)) << m.args << "\n" << r.output;
   }
+  std::filesystem::remove_all(dir);
+}
+
+// What info meets in damaged region folders, each named, none of them
+// hanging it (a FIFO is not opened), and the exit code 1.
+TEST(MapCliTest, InfoNamesEveryKindOfDamage) {
+  const auto dir = fresh_temp_folder("info-damage");
+  ASSERT_EQ(cli("generate -q --type flat --size 6 --seed 5 --name Demo " + shell_quote(dir.string())).exit_code, 0);
+  const auto map = dir / "Demo";
+  const auto region = map / "region";
+  std::filesystem::resize_file(region / "r.0.0.mcr", 5000);
+  std::filesystem::resize_file(region / "r.-1.0.mcr", 0);
+  ASSERT_EQ(::mkfifo((region / "r.5.5.mcr").c_str(), 0600), 0);
+  std::filesystem::create_directory(region / "r.6.6.mcr");
+  CommandResult r = testing::run_command("timeout 60 " + shell_quote(testing::cli_path().string()) + " info " +
+                                         shell_quote(map.string()));
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  for (const char* line : {"Error: r.0.0.mcr: the file is 5000 bytes long, shorter than its 8192-byte header\n",
+                           "Error: r.-1.0.mcr: the file is 0 bytes long, shorter than its 8192-byte header\n",
+                           "Error: region/r.5.5.mcr: a FIFO, not a regular file\n",
+                           "Error: region/r.6.6.mcr: a folder, not a regular file\n",
+                           "Regions: 4\nChunks: 18\nDamaged: 4 region files\n", "Level name: Demo\n"}) {
+    EXPECT_TRUE(contains(r.output, line)) << line << " in\n" << r.output;
+  }
+  // render leaves out the same and draws the two sound files.
+  r = testing::run_command("timeout 60 " + shell_quote(testing::cli_path().string()) + " render -q " +
+                           shell_quote(map.string()));
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(contains(r.output, "18 chunks; left out as damaged: 4 region files)")) << r.output;
+
+  // Ten thousand empty region files: a few lines, not ten thousand.
+  const auto empty = dir / "Empty";
+  std::filesystem::create_directories(empty / "region");
+  for (int i = 0; i < 10000; ++i) std::ofstream(empty / "region" / ("r." + std::to_string(i) + ".0.mcr"));
+  r = cli("info " + shell_quote(empty.string()));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.output, "Regions: 10000\nChunks: 0\nDamaged: 10000 region files\n")) << r.output;
+  EXPECT_TRUE(contains(r.output, "... and 9980 more damaged files (--verbose lists every one)")) << r.output;
+  EXPECT_LT(std::count(r.output.begin(), r.output.end(), '\n'), 40);
+  r = cli("render -q " + shell_quote(empty.string()));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.output, "Error: Nothing to draw: no chunk of")) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(empty / "map.png"));
+  std::filesystem::remove_all(dir);
+}
+
+// A record whose compressed data is bad passes the header check of info;
+// --check reads it and names it.
+TEST(MapCliTest, InfoCheckReadsEveryRecord) {
+  const auto dir = fresh_temp_folder("info-check");
+  ASSERT_EQ(cli("generate -q --type flat --size 6 --seed 5 --name Demo " + shell_quote(dir.string())).exit_code, 0);
+  const auto map = dir / "Demo";
+  {
+    std::fstream f(map / "region" / "r.0.0.mcr", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(8192 + 5);  // the first record's zlib header
+    f.write("\x12\x34", 2);
+  }
+  CommandResult r = cli("info " + shell_quote(map.string()));
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(contains(r.output, "Chunks: 36\n")) << r.output;
+  r = cli("info --check " + shell_quote(map.string()));
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(contains(r.output, "Error: r.0.0.mcr, chunk (0, 0): bad compressed data")) << r.output;
+  EXPECT_TRUE(contains(r.output, "Chunks: 35 (every record read)\nDamaged: 1 chunk\n")) << r.output;
   std::filesystem::remove_all(dir);
 }
 

@@ -2,8 +2,12 @@
 // the writers produce, and damaged input of every kind ends in a clear
 // error, never in a crash or a read out of bounds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -240,33 +244,36 @@ TEST(RegionReader, ReadsGzipRecordsOfOtherWriters) {
   EXPECT_EQ(nbt, r.records[0]);
 }
 
-// Region damage, each with the message the user sees. Header faults refuse
-// the file when it is opened; record faults refuse the chunk when it is read.
+// Region damage, each with the message the user sees. A file too short for
+// its header is refused when it is opened; a bad location entry is a fault
+// of its chunk alone, found at open, while the file's other chunks stay
+// readable; record faults refuse the chunk when it is read.
 TEST(RegionReader, RefusesDamagedFiles) {
   const SmallRegion r = small_region();
+  enum When { kAtOpen, kInHeader, kAtRead };
   struct Case {
     const char* what;
     std::size_t offset;  // where the bytes go (SIZE_MAX: cut the file to `cut`)
     std::vector<std::uint8_t> bytes;
     std::size_t cut;
-    bool at_open;
+    When when;
     const char* message;
   };
   const std::size_t second = 4 * 32;  // location entry of chunk (0, 1)
   const std::size_t rec = 8192 + 4096 * (r.file[second + 2] - 2);
   const Case cases[] = {
-      {"empty file", SIZE_MAX, {}, 0, true, "0 bytes long, shorter than its 8192-byte header"},
-      {"header cut short", SIZE_MAX, {}, 5000, true, "shorter than its 8192-byte header"},
-      {"body cut off", SIZE_MAX, {}, 8192 + 100, true, "past the end of the file"},
-      {"entry into the header", second, {0, 0, 1, 1}, 0, true, "points into the header"},
-      {"entry with no sectors", second, {0, 0, 9, 0}, 0, true, "sector count of 0"},
-      {"entry past the end", second, {0, 1, 0, 1}, 0, true, "past the end of the file"},
-      {"entries overlapping", second, {0, 0, 2, 1}, 0, true, "overlap at sector 2"},
-      {"record length zero", rec, {0, 0, 0, 0}, 0, false, "length of 0"},
-      {"record longer than its sectors", rec, {0, 0, 0x10, 0}, 0, false, "does not fit its 1 sector(s)"},
-      {"unknown compression", rec + 4, {3}, 0, false, "unknown compression type 3"},
-      {"corrupt zlib header", rec + 5, {0x12, 0x34}, 0, false, "bad compressed data"},
-      {"corrupt deflate data", rec + 40, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0, false, "bad compressed data"},
+      {"empty file", SIZE_MAX, {}, 0, kAtOpen, "0 bytes long, shorter than its 8192-byte header"},
+      {"header cut short", SIZE_MAX, {}, 5000, kAtOpen, "shorter than its 8192-byte header"},
+      {"body cut off", SIZE_MAX, {}, 8192 + 100, kInHeader, "past the end of the file"},
+      {"entry into the header", second, {0, 0, 1, 1}, 0, kInHeader, "points into the header"},
+      {"entry with no sectors", second, {0, 0, 9, 0}, 0, kInHeader, "sector count of 0"},
+      {"entry past the end", second, {0, 1, 0, 1}, 0, kInHeader, "past the end of the file"},
+      {"entries overlapping", second, {0, 0, 2, 1}, 0, kInHeader, "overlap at sector 2"},
+      {"record length zero", rec, {0, 0, 0, 0}, 0, kAtRead, "length of 0"},
+      {"record longer than its sectors", rec, {0, 0, 0x10, 0}, 0, kAtRead, "does not fit its 1 sector(s)"},
+      {"unknown compression", rec + 4, {3}, 0, kAtRead, "unknown compression type 3"},
+      {"corrupt zlib header", rec + 5, {0x12, 0x34}, 0, kAtRead, "bad compressed data"},
+      {"corrupt deflate data", rec + 40, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0, kAtRead, "bad compressed data"},
   };
   for (const Case& c : cases) {
     auto bad = r.file;
@@ -278,17 +285,77 @@ TEST(RegionReader, RefusesDamagedFiles) {
     std::string message;
     try {
       RegionReader reader(bad, "r.0.0.mcr");
-      ASSERT_FALSE(c.at_open) << c.what << ": opened";
-      ChunkInflater inflater;
-      std::vector<std::uint8_t> nbt;
-      read_chunk_nbt(reader, reader.chunks()[1], inflater, nbt);
-      ADD_FAILURE() << c.what << ": read";
+      ASSERT_NE(c.when, kAtOpen) << c.what << ": opened";
+      if (c.when == kInHeader) {
+        // Chunk (0, 1) is left out; chunk (31, 31), far from the damage, reads.
+        ASSERT_FALSE(reader.faults().empty()) << c.what;
+        EXPECT_TRUE(std::any_of(reader.faults().begin(), reader.faults().end(), [](const ChunkFault& f) {
+          return f.lx == 0 && f.lz == 1;
+        })) << c.what;
+        message = reader.faults().back().message;
+        for (const auto& f : reader.faults()) EXPECT_NE(f.message.find(c.message), std::string::npos) << f.message;
+        if (c.offset != SIZE_MAX) {
+          ASSERT_FALSE(reader.chunks().empty()) << c.what;
+          EXPECT_EQ(reader.chunks().back().lx, 31) << c.what;
+          ChunkInflater inflater;
+          std::vector<std::uint8_t> nbt;
+          read_chunk_nbt(reader, reader.chunks().back(), inflater, nbt);
+          EXPECT_EQ(nbt, r.records[2]) << c.what;
+        }
+      } else {
+        ASSERT_TRUE(reader.faults().empty()) << c.what;
+        ChunkInflater inflater;
+        std::vector<std::uint8_t> nbt;
+        read_chunk_nbt(reader, reader.chunks()[1], inflater, nbt);
+        ADD_FAILURE() << c.what << ": read";
+      }
     } catch (const MapReadError& e) {
       message = e.what();
     }
     EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
     EXPECT_EQ(message.rfind("r.0.0.mcr", 0), 0u) << message;
   }
+}
+
+// Listing a map reads 8 KiB of each region file, and never opens what is no
+// regular file: a FIFO would make the open wait for a writer.
+TEST(RegionReader, HeaderAloneAndSpecialFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ardoven-header-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "region" / "r.1.0.mcr");
+  const SmallRegion r = small_region();
+  auto cut = r.file;
+  cut.resize(cut.size() - 4096);  // chunk (31, 31) loses its sector
+  std::ofstream(dir / "region" / "r.0.0.mcr", std::ios::binary)
+      .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+  ASSERT_EQ(::mkfifo((dir / "region" / "r.2.0.mcr").c_str(), 0600), 0);
+  std::ofstream(dir / "region" / "r.3.0.mcr");  // 0 bytes
+
+  const RegionHeader header = read_region_header(dir / "region" / "r.0.0.mcr");
+  EXPECT_EQ(header.chunks.size(), 2u);
+  ASSERT_EQ(header.faults.size(), 1u);
+  EXPECT_EQ(header.faults[0].lx, 31);
+
+  RegionListing listing = scan_region_folder(dir);
+  ASSERT_EQ(listing.files.size(), 2u);  // r.0.0 and r.3.0
+  std::sort(listing.problems.begin(), listing.problems.end());
+  EXPECT_EQ(listing.problems, (std::vector<std::string>{"region/r.1.0.mcr: a folder, not a regular file",
+                                                        "region/r.2.0.mcr: a FIFO, not a regular file"}));
+  const struct {
+    const char* file;
+    const char* message;
+  } refused[] = {{"r.2.0.mcr", "r.2.0.mcr: a FIFO, not a regular file"},
+                 {"r.3.0.mcr", "r.3.0.mcr: the file is 0 bytes long"}};
+  for (const auto& c : refused) {
+    try {
+      read_region_header(dir / "region" / c.file);
+      ADD_FAILURE() << c.file;
+    } catch (const MapReadError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+    EXPECT_THROW(RegionReader::open(dir / "region" / c.file), MapReadError);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(RegionReader, RefusesATruncatedStreamAndAnInflationBomb) {

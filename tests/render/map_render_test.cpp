@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -83,7 +84,7 @@ TEST_F(MapRenderTest, OneChunkOfKnownColumnsGivesKnownPixels) {
   const MapPicture top = render(RenderView::Top);
   ASSERT_EQ(top.width, 16);
   ASSERT_EQ(top.height, 16);
-  EXPECT_TRUE(top.errors.empty());
+  EXPECT_TRUE(top.damage.empty());
   EXPECT_EQ(top.chunks, 1);
   // Flat stone, its north-west neighbour as high: the height factor only.
   EXPECT_EQ(top.pixel(8, 8), rgba(block_colour(kStone), height_factor(10)));
@@ -139,28 +140,72 @@ TEST_F(MapRenderTest, ScaleAveragesTheBlocksOfAPixel) {
 }
 
 TEST_F(MapRenderTest, DamageIsListedAndTheRestDrawn) {
-  write_map(map_, {{0, 0}, {0, 1}, {40, 0}});
-  // Region 1.0 loses its body; chunk (0, 1) of region 0.0 gets a bad stream.
-  std::filesystem::resize_file(map_ / "region" / "r.1.0.mcr", 8192 + 10);
+  write_map(map_, {{0, 0}, {0, 1}, {40, 0}, {41, 0}});
+  // Region 1.0 loses the body of its second chunk only; chunk (0, 1) of
+  // region 0.0 gets a bad stream.
+  std::filesystem::resize_file(map_ / "region" / "r.1.0.mcr", 8192 + 4096);
   {
     std::fstream f(map_ / "region" / "r.0.0.mcr", std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(8192 + 4096 * 1 + 5 + 2);  // (0, 1) starts at sector 3
     f.write("\xFF\xFF\xFF\xFF", 4);
   }
   const MapPicture p = render(RenderView::Top);
-  ASSERT_EQ(p.errors.size(), 2u);
-  EXPECT_NE(p.errors[0].find("r.0.0.mcr, chunk (0, 1): bad compressed data"), std::string::npos) << p.errors[0];
-  EXPECT_NE(p.errors[1].find("r.1.0.mcr"), std::string::npos) << p.errors[1];
-  EXPECT_EQ(p.chunks, 1);
+  const std::vector<std::string> all = p.damage.all();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_NE(all[0].find("r.0.0.mcr, chunk (0, 1): bad compressed data"), std::string::npos) << all[0];
+  EXPECT_NE(all[1].find("r.1.0.mcr, chunk (9, 0): its sectors 3..3 lie past the end"), std::string::npos) << all[1];
+  EXPECT_EQ(p.damage.counts_text(), "2 chunks");
+  // Chunk (40, 0) of the cut file is drawn: a fault of one entry costs only
+  // that chunk. The picture ends with it, not with the lost (41, 0).
+  EXPECT_EQ(p.chunks, 2);
+  ASSERT_EQ(p.width, 41 * 16);
   EXPECT_EQ(p.pixel(8, 8) & 0xFF, 255u);
   EXPECT_EQ(p.pixel(8, 24) & 0xFF, 0u);
+  EXPECT_EQ(p.pixel(40 * 16 + 8, 8) & 0xFF, 255u);
+}
+
+// A map of nothing but damage asks for no picture, however far apart its
+// files lie.
+TEST_F(MapRenderTest, NothingReadableGivesNoPicture) {
+  write_map(map_, {{0, 0}, {1000, 1000}});
+  for (const char* name : {"r.0.0.mcr", "r.31.31.mcr"}) {
+    std::fstream f(map_ / "region" / name, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(8192 + 5);
+    f.write("\x12\x34", 2);
+  }
+  const MapPicture p = render(RenderView::Top);
+  EXPECT_EQ(p.width, 0);
+  EXPECT_TRUE(p.rgba.empty());
+  EXPECT_EQ(p.listed, 2);
+  EXPECT_EQ(p.damage.counts_text(), "2 chunks");
+}
+
+// Many bad chunks read as one line per file unless every one is asked for.
+TEST(DamageReport, SummarisesPerFile) {
+  DamageReport d;
+  for (int i = 0; i < 40; ++i) d.add_chunk("r.0.0.mcr", "r.0.0.mcr, chunk (" + std::to_string(i) + ", 0): bad");
+  d.add_file("r.1.0.mcr", "r.1.0.mcr: the file is 0 bytes long");
+  for (int i = 0; i < 30; ++i) d.add_file("r." + std::to_string(i) + ".5.mcr", "r." + std::to_string(i) + ".5.mcr: x");
+  EXPECT_EQ(d.damaged_files(), 31);
+  EXPECT_EQ(d.damaged_chunks(), 40);
+  EXPECT_EQ(d.counts_text(), "31 region files and 40 chunks");
+  EXPECT_EQ(d.all().size(), 71u);
+  EXPECT_EQ(d.lines(true).size(), 71u);
+  const std::vector<std::string> short_lines = d.lines(false, 20);
+  ASSERT_EQ(short_lines.size(), 21u);
+  EXPECT_EQ(short_lines.back(), "... and 12 more damaged files (--verbose lists every one)");
+  const auto first = std::find_if(short_lines.begin(), short_lines.end(),
+                                  [](const std::string& l) { return l.rfind("r.0.0.mcr", 0) == 0; });
+  ASSERT_NE(first, short_lines.end());
+  EXPECT_EQ(*first,
+            "r.0.0.mcr, chunk (0, 0): bad (and 39 more damaged chunks in r.0.0.mcr; --verbose lists every one)");
 }
 
 TEST_F(MapRenderTest, AnEmptyFolderGivesAnEmptyPictureAndBadOptionsAreRefused) {
   std::filesystem::create_directories(map_);
   const MapPicture p = render(RenderView::Top);
   EXPECT_EQ(p.width, 0);
-  EXPECT_TRUE(p.errors.empty());
+  EXPECT_TRUE(p.damage.empty());
   EXPECT_EQ(check_render_options({RenderView::Top, 3, 64, 1}), "The scale must be 1, 2 or 4");
   EXPECT_EQ(check_render_options({RenderView::Cave, 1, 128, 1}), "The level of the cave slice must be 0..127");
   EXPECT_EQ(check_render_options({RenderView::Top, 1, 128, 1}), "");

@@ -77,7 +77,7 @@ TEST(PlanetoidsCaveSlice, ShowsTheHollowPlanets) {
   int pockets = 0;
   for (int y = 8; y < 128; y += 8) {
     const MapPicture cave = render_map(dir / "Planets", {RenderView::Cave, 1, y, 2});
-    ASSERT_TRUE(cave.errors.empty());
+    ASSERT_TRUE(cave.damage.empty());
     ASSERT_EQ(cave.width, 256);
     pockets += glass_pockets(cave);
   }
