@@ -205,7 +205,7 @@ std::string set_layers(AllSettings& s, int, std::string_view value) {
     if (parts.size() < 2 || parts.size() > 3) {
       return bad_value(entry, "a layer as width:block or width:block:data, layers separated by \",\"");
     }
-    auto width = integer_in(trim(parts[0]), 0, 127);
+    auto width = integer_in(trim(parts[0]), 1, 127);
     if (!width) return bad_value(parts[0], "a layer width between 1 and 127");
     auto id = parse_block(parts[1]);
     if (!id) return bad_value(parts[1], "a block id 0..115 or a block name such as \"Stone\"");
@@ -216,8 +216,7 @@ std::string set_layers(AllSettings& s, int, std::string_view value) {
       data = *d;
     }
     FlatLayer layer;
-    // As in the dialog's width field, a width of 0 becomes 1.
-    layer.width = *width == 0 ? 1 : static_cast<std::int32_t>(*width);
+    layer.width = static_cast<std::int32_t>(*width);
     layer.block = *id;
     layer.block_data = static_cast<std::uint8_t>(data);
     layer.name = flat.layers.empty() && *id == 7 ? "Bedrock" : std::string(block_name_of_id(*id)) + " layer";

@@ -31,7 +31,7 @@ TEST(SetField, TableOfAcceptedValues) {
          return a.desert.village_names == std::vector<std::string>{"al-Waha", "Maa"} && a.desert.village_count == 2;
        }},
       {0, "layers=1:7,60:1,3:3,1:2", [](const AllSettings& a) { return a.flat == FlatmapSettings{}; }},
-      {0, "layers=1:Bedrock,10:Wool:14,0:Piston",
+      {0, "layers=1:Bedrock,10:Wool:14,1:Piston",
        [](const AllSettings& a) {
          return a.flat.layers.size() == 3 && a.flat.layers[1].block == 35 && a.flat.layers[1].block_data == 14 &&
                 a.flat.layers[2].start == 11 && a.flat.layers[2].width == 1 && a.flat.layers[2].block == 33 &&
@@ -71,6 +71,7 @@ TEST(SetField, RefusalsLeaveTheSettingsUnchanged) {
       {0, "wall_void", "maybe", "1 or 0"},
       {0, "wall_block", "Stone Brick", "block name"},
       {0, "layers", "1:7,130:1", "width between 1 and 127"},
+      {0, "layers", "1:7,0:1", "width between 1 and 127"},
       {0, "layers", "1:7,100:1,30:3", "Width is too high for this altitude"},
       {0, "layers", "1:7:16", "data value between 0 and 15"},
       {0, "layers", "1:1:3", "Data value 3 is not available for Stone"},

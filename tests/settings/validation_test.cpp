@@ -105,6 +105,10 @@ TEST(GeneralChecks, MapNames) {
   for (const char* bad : {"", ".", "..", "a/b", "..\\x", "tab\there", "del\x7F", "latin1 K\xFCste", "cut \xF0\x9F"}) {
     EXPECT_NE(check_map_name(bad), "") << bad;
   }
+  // Spaces a file manager would not show.
+  for (const char* hidden : {" ", "   ", " New map", "New map "}) {
+    EXPECT_EQ(check_map_name(hidden), "Map name can't begin or end with a space") << '"' << hidden << '"';
+  }
   EXPECT_NE(check_map_name(std::string(256, 'a')), "");
 }
 

@@ -95,6 +95,8 @@ CheckMessages check_general(const GeneralInput& in, GeneralValues& values) {
 std::string check_map_name(std::string_view name) {
   if (name.empty()) return "Map name can't be empty";
   if (name == "." || name == "..") return "Map name can't be \".\" or \"..\"";
+  // Spaces at either end are easily missed, and file managers hide them.
+  if (name.front() == ' ' || name.back() == ' ') return "Map name can't begin or end with a space";
   for (char c : name) {
     if (c == '/' || c == '\\') return "Map name can't contain path separators (\"/\" or \"\\\")";
     auto u = static_cast<unsigned char>(c);

@@ -40,7 +40,8 @@ std::string check_map_size(std::string_view width, std::string_view length, int 
 // The SID field: a whole number within the 64-bit range.
 std::string check_sid(std::string_view text, std::int64_t* seed = nullptr);
 // The map name becomes a folder name: refuses what cannot be one folder in
-// the chosen place ("", "." and "..", path separators, control characters).
+// the chosen place ("", "." and "..", path separators, control characters)
+// or whose folder would look like another name (spaces at either end).
 std::string check_map_name(std::string_view name);
 
 // World-type list change: keeps the border and the BioSpheres underwater
