@@ -123,6 +123,7 @@ void Job::worker_main() {
     worker_error_ = e.what();
     if (worker_error_.empty()) worker_error_ = "generation failed";
   }
+  notices_ = std::move(ctx.notices);
   // The worker owns its generator objects; release them before the end.
   request_.worker.reset();
   sink_.post(kMsgThreadDone, JobContext::kThreadNumber, 0);
@@ -167,6 +168,7 @@ JobResult Job::wait() {
   result.seconds = round_ms_to_seconds(steady_ms() - start_ms_);
   result.time_text = "Time, spend on generation: " + duration_text(result.seconds);
   result.level = level_;
+  result.notices = notices_;
   return result;
 }
 

@@ -46,6 +46,7 @@ struct JobResult {
   std::int64_t seconds = 0;
   std::string time_text;  // "Time, spend on generation: ..."
   std::string error;      // why a failed job failed
+  std::vector<std::string> notices;  // for the user, whatever the status (JobContext::notices)
   LevelSettings level;    // with the final spawn and size on disk
 };
 
@@ -96,6 +97,7 @@ class Job {
   std::unique_ptr<ThreadPool> pool_;
   std::thread worker_;
   std::string worker_error_;
+  std::vector<std::string> notices_;  // the worker's, handed over at its end
   bool worker_stopped_ = false;
   bool finished_ = false;                               // wait() has run
   MapLock lock_;                                        // held from start to the end of wait()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "format/map_write_error.h"
 #include "job/messages.h"
@@ -48,6 +49,9 @@ struct JobContext {
   int widening = 0;        // chunks added on every side by the border
   bool populate = false;   // chunks are written with TerrainPopulated = 0
   bool structures_library = false;
+  // Said to the user when the job ends, by every front end: what was asked
+  // for and could not be made on this map. Added by the worker thread only.
+  std::vector<std::string> notices;
 
   static constexpr int kThreadNumber = 1;  // progress slot of the worker
 

@@ -465,7 +465,7 @@ void MainWindow::generate_clicked() {
 
   bool overwrite = false;
   if (JobRunner::map_exists(folder, general.map_name)) {
-    if (!prompter_.confirm(this, "Confirmation", "Map already exists. Are you sure you want to rewrite it?")) return;
+    if (!prompter_.confirm(this, "Confirmation", box_text(overwrite_question(probe)))) return;
     overwrite = true;
     if (JobRunner::has_region_folder(folder, general.map_name)) append_log("File exists and directory exists");
   }
@@ -526,14 +526,15 @@ void MainWindow::on_job_finished(const JobResult& result) {
   append_log("Time:" + QString::number(result.seconds));
   const QString time = QString::fromStdString(result.time_text);
   switch (result.status) {
-    case JobStatus::Complete:
+    case JobStatus::Complete: {
       open_folder_->setEnabled(true);
-      prompter_.message(this, "Generation",
-                        "Map generation complete\n" + time + "\n" + QString::number(chunks) + " chunks, " +
-                            seconds_rate(chunks, result.seconds) + " chunks per second, " +
-                            size_text(result.level.size_on_disk) + " written",
-                        BoxIcon::Information);
+      QString text = "Map generation complete\n" + time + "\n" + QString::number(chunks) + " chunks, " +
+                     seconds_rate(chunks, result.seconds) + " chunks per second, " +
+                     size_text(result.level.size_on_disk) + " written";
+      if (makes_only_previews(settings_)) text += "\n" + box_text(kOnlyPreviewsWritten);
+      prompter_.message(this, "Generation", text, BoxIcon::Information);
       break;
+    }
     case JobStatus::Aborted:
       prompter_.message(this, "Generation", "Map generation aborted\n" + time, BoxIcon::Information);
       break;
@@ -542,6 +543,8 @@ void MainWindow::on_job_finished(const JobResult& result) {
                         BoxIcon::Error);
       break;
   }
+  // What the job could not make, as the command line says it too.
+  for (const std::string& notice : result.notices) prompter_.notice(this, box_text(notice));
   Q_EMIT job_finished(result);
 }
 

@@ -1,10 +1,13 @@
 #include "ui/preview_window.h"
 
+#include <QGridLayout>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPixmap>
 
 #include "ui/form_builder.h"
 #include "ui/prompter.h"
+#include "worlds/desert/desert_preview.h"
 
 namespace ardoven::ui {
 
@@ -14,6 +17,35 @@ namespace {
 constexpr int kMarginWidth = 28;
 constexpr int kMarginHeight = 88;
 constexpr int kTop = 40;  // the picture sits below the buttons
+constexpr int kSwatch = 14;
+
+QColor colour_of(Colour c) {
+  return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)};
+}
+
+// One row per colour: a swatch (with a grey frame, so that black and white
+// show) and its meaning.
+QWidget* make_legend(QWidget* parent) {
+  auto* legend = named(new QWidget(parent, Qt::Tool), "Legend");
+  legend->setWindowTitle("Map preview legend");
+  auto* grid = new QGridLayout(legend);
+  auto* layout = new QLabel(kPreviewLayout, legend);
+  layout->setWordWrap(true);
+  grid->addWidget(layout, 0, 0, 1, 2);
+  int row = 1;
+  for (const PreviewLegendEntry& entry : kPreviewLegend) {
+    QPixmap swatch(kSwatch, kSwatch);
+    swatch.fill(colour_of(entry.colour));
+    auto* box = new QLabel(legend);
+    box->setObjectName("Swatch" + QString::number(row));
+    box->setPixmap(swatch);
+    box->setStyleSheet("border: 1px solid grey");
+    grid->addWidget(box, row, 0);
+    grid->addWidget(new QLabel(entry.text, legend), row, 1);
+    ++row;
+  }
+  return legend;
+}
 }  // namespace
 
 PreviewWindow::PreviewWindow(Prompter& prompter, QWidget* parent) : QWidget(parent, Qt::Window), prompter_(prompter) {
@@ -21,10 +53,13 @@ PreviewWindow::PreviewWindow(Prompter& prompter, QWidget* parent) : QWidget(pare
   setWindowTitle("Map preview");
   auto* save = button(this, "Button1", "Save to file", 8, 8, 100);
   auto* close = button(this, "Button2", "Close window", 116, 8, 100);
+  auto* legend = button(this, "Button3", "Legend", 224, 8, 70);
+  legend_ = make_legend(this);
   image_ = named(new QLabel(this), "Image1");
   image_->move(8, kTop);
   connect(save, &QPushButton::clicked, this, &PreviewWindow::save_clicked);
   connect(close, &QPushButton::clicked, this, &PreviewWindow::close_clicked);
+  connect(legend, &QPushButton::clicked, this, &PreviewWindow::legend_clicked);
   resize(bounded_size({0, 0}, {0, 0}));
 }
 
@@ -71,8 +106,14 @@ void PreviewWindow::show_preview() {
 
 void PreviewWindow::close_clicked() { hide(); }
 
+void PreviewWindow::legend_clicked() {
+  legend_->setVisible(!legend_->isVisible());
+  if (legend_->isVisible()) legend_->raise();
+}
+
 void PreviewWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  legend_->hide();
   clear_picture();
 }
 

@@ -26,6 +26,10 @@ class PreviewWindow : public QWidget {
   const QImage& picture() const { return picture_; }
   // The window size for a requested size, bounded by the picture.
   static QSize bounded_size(QSize requested, QSize picture);
+  // "Legend": what the picture's colours mean, in a small window of its own
+  // (the preview window keeps the size its picture gives it).
+  QWidget* legend() const { return legend_; }
+  void legend_clicked();
 
  protected:
   void hideEvent(QHideEvent* event) override;
@@ -36,6 +40,7 @@ class PreviewWindow : public QWidget {
   Prompter& prompter_;
   QImage picture_;
   QLabel* image_;
+  QWidget* legend_;
 };
 
 }  // namespace ardoven::ui

@@ -117,6 +117,15 @@ std::optional<JobRequest> prepare_job(AllSettings& s, const std::filesystem::pat
   return r;
 }
 
+bool makes_only_previews(const AllSettings& s) {
+  return s.world_type == static_cast<int>(WorldType::Desert) && s.desert.only_previews != 0;
+}
+
+std::string overwrite_question(const AllSettings& s) {
+  if (!makes_only_previews(s)) return kOverwriteQuestion;
+  return std::string(kOnlyPreviewsOverwriteNotice) + ".\n" + kOverwriteQuestion;
+}
+
 std::filesystem::path map_folder_of(const std::filesystem::path& folder, const std::string& map_name) {
   return folder / map_name;
 }

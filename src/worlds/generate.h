@@ -39,4 +39,17 @@ std::filesystem::path map_folder_of(const std::filesystem::path& folder, const s
 // old map only once the new one is complete (nothing is deleted beforehand).
 inline constexpr const char* kOverwriteQuestion = "Map already exists. Are you sure you want to rewrite it?";
 
+// A desert job with "Generate only previews" writes no region files: a map
+// it rewrites is left with none. Said before such a job rewrites a map (the
+// command line's notice, the window's overwrite question) and after any such
+// job in place of "Map written to".
+bool makes_only_previews(const AllSettings& s);
+inline constexpr const char* kOnlyPreviewsOverwriteNotice =
+    "Only previews are made: the region files of the existing map will be removed and none written";
+inline constexpr const char* kOnlyPreviewsWritten = "Only previews were made: the map has no region files";
+
+// The overwrite question for these settings: kOverwriteQuestion, with
+// kOnlyPreviewsOverwriteNotice in front when it applies.
+std::string overwrite_question(const AllSettings& s);
+
 }  // namespace ardoven

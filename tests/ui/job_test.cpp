@@ -21,6 +21,7 @@
 #include "ui/splash_window.h"
 #include "ui/status_line.h"
 #include "ui_test_support.h"
+#include "worlds/desert/desert_preview.h"
 
 using namespace ardoven;
 using namespace ardoven::ui;
@@ -118,6 +119,45 @@ class JobTest : public QObject {
     QVERIFY(prompter->last_text().startsWith("Map generation complete"));
   }
 
+  // The notices of the library, as the command line shows them: a desert too
+  // small for any oasis or village says so after the job.
+  void desertWithoutSitesSaysWhy() {
+    child<QComboBox>(window.get(), "ComboBox1")->setCurrentIndex(3);
+    window->settings().desert.villages = 1;
+    generate(6);
+    QVERIFY(prompter->boxes.size() >= 3);
+    const auto& boxes = prompter->boxes;
+    QVERIFY(boxes[boxes.size() - 3].text.startsWith("Map generation complete"));
+    QCOMPARE(boxes[boxes.size() - 2].caption, QString("Notice"));
+    QVERIFY2(boxes[boxes.size() - 2].text.startsWith("No place for an oasis was found on this map: oases need "),
+             qPrintable(boxes[boxes.size() - 2].text));
+    QCOMPARE(boxes.back().caption, QString("Notice"));
+    QVERIFY2(boxes.back().text.startsWith("No place for a village was found on this map: villages need "),
+             qPrintable(boxes.back().text));
+    QVERIFY(boxes.back().text.endsWith("; try a larger map or another SID"));
+  }
+
+  // Only previews over a map: the question says the region files go, and the
+  // end says only previews were made.
+  void onlyPreviewsOverAMap() {
+    child<QComboBox>(window.get(), "ComboBox1")->setCurrentIndex(3);
+    window->settings().desert.oases = 0;
+    generate(6);
+    QVERIFY(fs::exists(folder() / "New map" / "region" / "r.0.0.mcr"));
+    window->settings().desert.only_previews = 1;
+    prompter->clear();
+    prompter->confirm_answers = {false};
+    window->generate_clicked();
+    QCOMPARE(prompter->last_text(),
+             QString("Only previews are made: the region files of the existing map will be removed and none "
+                     "written.\nMap already exists. Are you sure you want to rewrite it?"));
+    prompter->confirm_answers = {true};
+    generate(6);
+    QVERIFY2(prompter->last_text().startsWith("Map generation complete"), qPrintable(prompter->last_text()));
+    QVERIFY(prompter->last_text().endsWith("\nOnly previews were made: the map has no region files"));
+    QVERIFY(fs::is_empty(folder() / "New map" / "region"));
+  }
+
   void stopDuringAJob() {
     child<QLineEdit>(window.get(), "Edit1")->setText("256");
     window->generate_clicked();
@@ -195,6 +235,31 @@ class JobTest : public QObject {
     QCOMPARE(bmp.read(2), QByteArray("BM"));
     preview.close_clicked();
     QVERIFY(preview.picture().isNull());
+  }
+
+  // "Legend" shows what each colour of the desert preview means.
+  void previewLegend() {
+    PreviewWindow& preview = window->preview();
+    preview.show_preview();
+    QVERIFY(!preview.legend()->isVisible());
+    child<QPushButton>(&preview, "Button3")->click();
+    QVERIFY(preview.legend()->isVisible());
+    int rows = 0;
+    for (const PreviewLegendEntry& entry : kPreviewLegend) {
+      ++rows;
+      auto* swatch = preview.legend()->findChild<QLabel*>("Swatch" + QString::number(rows));
+      QVERIFY(swatch != nullptr);
+      const QColor colour = swatch->pixmap().toImage().pixelColor(3, 3);
+      QCOMPARE(colour, QColor(static_cast<int>(entry.colour & 0xFF), static_cast<int>((entry.colour >> 8) & 0xFF),
+                              static_cast<int>((entry.colour >> 16) & 0xFF)));
+      bool described = false;
+      for (const QLabel* l : preview.legend()->findChildren<QLabel*>()) described |= l->text() == entry.text;
+      QVERIFY2(described, entry.text);
+    }
+    QCOMPARE(rows, 9);
+    QVERIFY(preview.legend()->findChildren<QLabel*>().first()->text().startsWith("At the bottom the map"));
+    preview.close_clicked();
+    QVERIFY(!preview.legend()->isVisible());
   }
 
   void previewWindowSize_data() {

@@ -111,6 +111,10 @@ int main(int argc, char** argv) {
   about.show();
   ok &= save(about, out, "about");
   about.hide();
+  QWidget& legend = *window.preview().legend();
+  legend.show();
+  ok &= save(legend, out, "preview-legend");
+  legend.hide();
 
   // A job in progress: a flat map large enough to be caught running.
   QTemporaryDir folder;

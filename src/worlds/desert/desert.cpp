@@ -108,6 +108,8 @@ class DesertWorker final : public WorldWorker {
       const SiteArea& a = sites.sites[static_cast<std::size_t>(k)];
       village_centres_.push_back({a.x, a.z});
     }
+    ctx.notices = desert_site_notices(oasis_count, static_cast<int>(sites.oases.size()), village_count,
+                                      static_cast<int>(sites.villages.size()));
     if (s_.heightmap_preview != 0) send_desert_preview(ctx, coarse, oasis_strip, village_strip, s_);
   }
 

@@ -364,4 +364,36 @@ void refine_desert_sites(JobContext& ctx, const DesertNoise& noise, ColourMap& s
   chosen = std::move(kept);
 }
 
+namespace {
+
+// Why a site can be missing, from the selection's own limits: more than 14
+// chunks at the height limit in a square of more than 4 chunks around the
+// site, and a flat rectangle of the least half-size in the per-block strip.
+constexpr const char* kOasisNeeds =
+    "oases need a plateau at the highest dune height, more than 14 chunks of it close together, with a flat "
+    "stretch of at least 21 x 21 blocks";
+constexpr const char* kVillageNeeds =
+    "villages need a valley floor at the lowest dune height, more than 14 chunks of it close together, with a "
+    "flat stretch of at least 33 x 33 blocks";
+constexpr const char* kTryOther = "try a larger map or another SID";
+
+std::string site_notice(int asked, int placed, const char* one, const char* many, const char* needs) {
+  if (placed >= asked) return {};
+  if (placed == 0) return std::string("No place for ") + one + " was found on this map: " + needs + "; " + kTryOther;
+  return "Places for only " + std::to_string(placed) + " of " + std::to_string(asked) + " " + many +
+         " were found on this map: " + needs + "; " + kTryOther;
+}
+
+}  // namespace
+
+std::vector<std::string> desert_site_notices(int oases_asked, int oases_placed, int villages_asked,
+                                             int villages_placed) {
+  std::vector<std::string> notices;
+  for (std::string text : {site_notice(oases_asked, oases_placed, "an oasis", "oases", kOasisNeeds),
+                           site_notice(villages_asked, villages_placed, "a village", "villages", kVillageNeeds)}) {
+    if (!text.empty()) notices.push_back(std::move(text));
+  }
+  return notices;
+}
+
 }  // namespace ardoven

@@ -5,6 +5,7 @@
 // site a per-block strip in which the largest flat rectangle is searched.
 // The colour arrays are also the pictures of the preview.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "job/messages.h"
@@ -116,5 +117,11 @@ FlatRectangle find_flat_rectangle(const ColourMap& strip, int first, int side, C
 // there is none) and removes the chosen entries without a rectangle.
 void refine_desert_sites(JobContext& ctx, const DesertNoise& noise, ColourMap& strip, std::vector<SiteArea>& sites,
                          std::vector<int>& chosen, bool village, int width, int length);
+
+// What the user is told when fewer oases or villages found a place than
+// were asked for (the map simply has no plateau or valley floor that fits):
+// one notice per kind, none when every one was placed.
+std::vector<std::string> desert_site_notices(int oases_asked, int oases_placed, int villages_asked,
+                                             int villages_placed);
 
 }  // namespace ardoven
