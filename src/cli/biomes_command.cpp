@@ -20,7 +20,7 @@ int run_biomes(const BiomesOptions& o) {
   const std::string problem = check_biome_rect(o.rect);
   if (!problem.empty()) {
     std::cerr << "Error: " << problem << "\n";
-    return 1;
+    return 2;  // a wrong option value
   }
   if (!o.png.empty() && !biome_png_supported()) {
     std::cerr << "Error: this build cannot write PNG files\n";

@@ -216,6 +216,10 @@ AllSettings build_settings(const GenerateOptions& o, bool& seed_drawn) {
   return s;
 }
 
+// generate --render: the map is complete, its picture is not (the drawing
+// was stopped by a signal or failed).
+constexpr int kExitMapWithoutPicture = 3;
+
 int threads_to_use(int requested) {
   if (requested > 0) return requested;
   const unsigned n = std::thread::hardware_concurrency();
@@ -245,6 +249,11 @@ int run_generate(const GenerateOptions& o) {
   if (seed_drawn) std::cout << "SID: " << s.general.seed << "\n";
 
   std::error_code ec;
+  // An empty FOLDER would silently mean the current folder.
+  if (o.folder.empty()) {
+    std::cerr << "Error: FOLDER is empty (give . for the current folder)\n";
+    return 2;
+  }
   std::filesystem::path folder = std::filesystem::absolute(o.folder, ec);
   if (ec) folder = o.folder;
   const auto map_folder = map_folder_of(folder, s.general.map_name);
@@ -263,6 +272,9 @@ int run_generate(const GenerateOptions& o) {
     return 2;
   }
   request->overwrite_confirmed = o.overwrite;
+  if (o.overwrite && makes_only_previews(s) && map_exists(map_folder)) {
+    std::cerr << "Notice: " << kOnlyPreviewsOverwriteNotice << " (" << map_folder.string() << ")\n";
+  }
 
   // A file over the process's size limit then fails its write, and the job
   // ends as failed and cleans up, instead of the program being killed.
@@ -324,11 +336,18 @@ int run_generate(const GenerateOptions& o) {
   switch (result.status) {
     case JobStatus::Complete:
       std::cout << "Map generation complete\n" << result.time_text << "\n";
-      std::cout << "Map written to " << map_folder.string() << "\n";
+      for (const std::string& notice : result.notices) std::cout << "Notice: " << notice << "\n";
+      if (makes_only_previews(s)) {
+        std::cout << kOnlyPreviewsWritten << " (" << map_folder.string() << ")\n";
+      } else {
+        std::cout << "Map written to " << map_folder.string() << "\n";
+      }
       if (o.render) {
         RenderRequest picture{map_folder, {}, {}, o.quiet};
         picture.options.threads = threads_to_use(o.threads);
-        return render_map_folder(picture);
+        // The map is complete whatever happens to its picture: a stopped or
+        // failed drawing has an exit code of its own.
+        return render_map_folder(picture, &signals) == 0 ? 0 : kExitMapWithoutPicture;
       }
       return 0;
     case JobStatus::Aborted:
@@ -393,7 +412,9 @@ void add_generate_command(CLI::App& app) {
   cmd->add_flag("--previews", o->previews,
                 "Desert: write the height-map, oasis and village previews as <map name>-preview.png beside the map");
   cmd->add_flag("--only-previews", o->only_previews, "Desert: Generate only previews (no region files)");
-  cmd->add_flag("--render", o->render, "Draw the map from above into MAP_FOLDER/map.png when it is complete");
+  cmd->add_flag("--render", o->render,
+                "Draw the map from above into MAP_FOLDER/map.png when it is complete (exit code 3: the map is "
+                "complete but the picture is not)");
   cmd->callback([o] { throw CLI::RuntimeError(run_generate(*o)); });
 }
 

@@ -94,6 +94,47 @@ TEST(DesertCli, OnlyPreviewsWritesThePictureAndNoRegion) {
   std::filesystem::remove_all(dir);
 }
 
+// Oases and villages asked for where none fits: the map is made, and the
+// user is told why they are missing.
+TEST(DesertCli, MissingSitesAreNamed) {
+  if (!std::filesystem::exists(cli_path())) GTEST_SKIP() << "ardoven-cli is not built";
+  const auto dir = fresh_temp_folder("desert-notice");
+  // No site fits a map of 6 x 6 chunks.
+  const CommandResult r =
+      cli("generate -q --type desert --size 6 --seed 9 --set villages=1 --name N " + shell_quote(dir.string()));
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("Notice: No place for a village was found on this map: villages need a valley floor at the "
+                          "lowest dune height"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("; try a larger map or another SID\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Notice: No place for an oasis was found on this map: oases need a plateau"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("Map written to"), std::string::npos) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+// Only previews over an existing map: said before the job, and the end says
+// what was written.
+TEST(DesertCli, OnlyPreviewsOverAMapSaysTheRegionsGo) {
+  if (!std::filesystem::exists(cli_path())) GTEST_SKIP() << "ardoven-cli is not built";
+  const auto dir = fresh_temp_folder("desert-only-previews");
+  ASSERT_EQ(cli("generate -q --type desert --size 12 --seed 3 --name P " + shell_quote(dir.string())).exit_code, 0);
+  const CommandResult r = cli("generate -q --type desert --size 12 --seed 3 --only-previews --overwrite --name P " +
+                              shell_quote(dir.string()));
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const auto notice = r.output.find(
+      "Notice: Only previews are made: the region files of the existing map will be removed and none written");
+  const auto done = r.output.find("Map generation complete");
+  EXPECT_NE(notice, std::string::npos) << r.output;
+  EXPECT_LT(notice, done) << r.output;
+  EXPECT_NE(r.output.find("Only previews were made: the map has no region files"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Map written to"), std::string::npos) << r.output;
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "P" / "region"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(DesertCli, SameSeedSameRegionFiles) {
   if (!std::filesystem::exists(cli_path())) GTEST_SKIP() << "ardoven-cli is not built";
   const auto dir = fresh_temp_folder("desert-same");

@@ -3,8 +3,10 @@
 // two jobs never write one map.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "support/child_process.h"
 #include "support/run_command.h"
@@ -93,6 +95,10 @@ TEST(InputCliTest, WhatTheGameCannotReadIsRefused) {
   const CommandResult emoji = cli("generate -q --size 6 --name 'Beach \xF0\x9F\x98\x80' " + shell_quote(dir.string()));
   EXPECT_EQ(emoji.exit_code, 0) << emoji.output;
   EXPECT_TRUE(std::filesystem::exists(dir / "Beach \xF0\x9F\x98\x80" / "level.dat"));
+  // level.dat holds the name in the game's modified UTF-8; info shows it as
+  // it was typed.
+  const CommandResult info = cli("info " + shell_quote((dir / "Beach \xF0\x9F\x98\x80").string()));
+  EXPECT_NE(info.output.find("Level name: Beach \xF0\x9F\x98\x80\n"), std::string::npos) << info.output;
   std::filesystem::remove_all(dir);
 }
 
@@ -110,6 +116,14 @@ TEST(UsageCliTest, UsageErrorsExitWithTwoAndNameTheOption) {
       {"generate --threads 0" + folder, "--threads"},
       {"generate --no-such-option" + folder, "--no-such-option"},
       {"generate -q", "FOLDER is required"},
+      {"generate --size 6 --size 8" + folder, "Error: --size given twice"},
+      {"generate --seed 1 --seed 2 --seed 3" + folder, "Error: --seed given 3 times"},
+      {"generate ''", "Error: FOLDER is empty"},
+      {"generate --layers 1:7,0:1" + folder, "a layer width between 1 and 127"},
+      {"generate --name ' '" + folder, "Map name can't begin or end with a space"},
+      {"generate --name 'New map '" + folder, "Map name can't begin or end with a space"},
+      {"biomes --seed 1 --x 0 --z 0 --width 0 --depth 4", "Error: "},
+      {"render --threads 0" + folder, "--threads"},
   };
   for (const auto& c : cases) {
     const CommandResult r = cli(c.args);
@@ -120,6 +134,12 @@ TEST(UsageCliTest, UsageErrorsExitWithTwoAndNameTheOption) {
   const CommandResult help = cli("generate --help");
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.output.find("FOLDER TEXT REQUIRED"), std::string::npos) << help.output;
+  for (const char* command : {"--help", "render --help", "info --help", "biomes --help"}) {
+    const CommandResult h = cli(command);
+    EXPECT_NE(h.output.find("  128 + N  stopped by signal N: 130 Ctrl-C (SIGINT), 143 SIGTERM, 129 SIGHUP"),
+              std::string::npos)
+        << h.output;
+  }
   const CommandResult fields = cli("generate --list-fields");
   EXPECT_EQ(fields.exit_code, 0) << fields.output;
   EXPECT_NE(fields.output.find("wall_void_width (border)"), std::string::npos) << fields.output;
@@ -228,6 +248,41 @@ TEST(SignalCliTest, TheNextJobRemovesWhatAKilledJobLeft) {
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_FALSE(holds_temporary_files(dir / "Big"));
   EXPECT_TRUE(std::filesystem::exists(dir / "Big" / "level.dat"));
+  std::filesystem::remove_all(dir);
+}
+
+// Drawing stops on the first signal, with the code every command uses for
+// it; generate --render says by its code 3 that the map is complete and only
+// its picture is not.
+TEST(SignalCliTest, DrawingStopsOnTheFirstSignal) {
+  const auto dir = fresh_temp_folder("render-signal");
+  ASSERT_EQ(cli("generate -q --size 128 --seed 2 --name Map " + shell_quote(dir.string())).exit_code, 0);
+  const auto map = dir / "Map";
+  const auto log = dir.parent_path() / (dir.filename().string() + ".log");
+  for (int sig : {SIGINT, SIGTERM}) {
+    testing::ChildProcess render(testing::cli_path(), {"render", "-q", "--threads", "1", map.string()}, log);
+    // Well after the start, well before the end (drawing takes about a second).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    render.signal(sig);
+    EXPECT_EQ(render.wait(), 128 + sig) << render.output();
+    EXPECT_NE(render.output().find("Rendering aborted"), std::string::npos) << render.output();
+    EXPECT_FALSE(std::filesystem::exists(map / "map.png"));
+  }
+
+  testing::ChildProcess job(
+      testing::cli_path(),
+      {"generate", "-q", "--size", "128", "--seed", "2", "--threads", "1", "--render", "--name", "Drawn", dir.string()},
+      log);
+  ASSERT_TRUE(testing::wait_until([&] { return std::filesystem::exists(dir / "Drawn" / "level.dat"); }))
+      << job.output();
+  job.signal(SIGTERM);
+  EXPECT_EQ(job.wait(), 3) << job.output();
+  const std::string out = job.output();
+  EXPECT_NE(out.find("Map generation complete"), std::string::npos) << out;
+  EXPECT_NE(out.find("Rendering aborted"), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "Drawn" / "region" / "r.0.0.mcr"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Drawn" / "map.png"));
+  std::filesystem::remove(log);
   std::filesystem::remove_all(dir);
 }
 
