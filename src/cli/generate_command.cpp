@@ -230,6 +230,11 @@ int run_generate(const GenerateOptions& o) {
   // Progress and results go to a pipe that may close early (| head): the
   // job and its exit code must not depend on that.
   std::signal(SIGPIPE, SIG_IGN);
+  // An empty FOLDER would silently mean the current folder.
+  if (o.folder.empty()) {
+    std::cerr << "Error: FOLDER is empty (give . for the current folder)\n";
+    return 2;
+  }
   AllSettings s;
   bool seed_drawn = false;
   try {
@@ -249,11 +254,6 @@ int run_generate(const GenerateOptions& o) {
   if (seed_drawn) std::cout << "SID: " << s.general.seed << "\n";
 
   std::error_code ec;
-  // An empty FOLDER would silently mean the current folder.
-  if (o.folder.empty()) {
-    std::cerr << "Error: FOLDER is empty (give . for the current folder)\n";
-    return 2;
-  }
   std::filesystem::path folder = std::filesystem::absolute(o.folder, ec);
   if (ec) folder = o.folder;
   const auto map_folder = map_folder_of(folder, s.general.map_name);

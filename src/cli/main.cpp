@@ -19,7 +19,7 @@ constexpr const char* kExitCodes =
     "  1        failed, or the map read is damaged (what could be read is still shown or drawn)\n"
     "  2        usage error: a wrong option, value or path\n"
     "  3        generate --render: the map is complete, its picture is not (stopped or failed)\n"
-    "  128 + N  stopped by signal N: 130 Ctrl-C (SIGINT), 143 SIGTERM, 129 SIGHUP";
+    "  128 + N  stopped by signal N: 130 Ctrl-C (SIGINT), 143 SIGTERM, 129 SIGHUP\n";
 
 // The parser's "--size: At Most 1 required but received 2" in words.
 std::string usage_message(const CLI::ParseError& e) {
