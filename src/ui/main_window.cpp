@@ -543,8 +543,11 @@ void MainWindow::on_job_finished(const JobResult& result) {
                         BoxIcon::Error);
       break;
   }
-  // What the job could not make, as the command line says it too.
-  for (const std::string& notice : result.notices) prompter_.notice(this, box_text(notice));
+  // What a complete map lacks of what was asked for, as the command line
+  // says it too.
+  if (result.status == JobStatus::Complete) {
+    for (const std::string& notice : result.notices) prompter_.notice(this, box_text(notice));
+  }
   Q_EMIT job_finished(result);
 }
 
