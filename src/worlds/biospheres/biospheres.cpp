@@ -10,6 +10,7 @@
 #include "worlds/biospheres/biospheres_fill.h"
 #include "worlds/biospheres/biospheres_layout.h"
 #include "worlds/biospheres/biospheres_terrain.h"
+#include "worlds/plants/populate_seed.h"
 
 namespace ardoven {
 
@@ -40,7 +41,7 @@ class BiospheresWorker final : public WorldWorker {
     ore_index_ = ChunkIndex(std::span<const SphereShape>(plan_.ore_spheres));
     lake_index_ = ChunkIndex(std::span<const SphereShape>(plan_.lakes));
     bridge_index_ = ChunkIndex(std::span<const Bridge>(plan_.bridges));
-    seed_ore_points(ctx.seed);
+    ore_seeds_ = PopulateSeeds::for_map(ctx.seed);
 
     // The spheres stay on the user's map; the border widens it only now.
     count_and_widen(ctx);
@@ -65,7 +66,7 @@ class BiospheresWorker final : public WorldWorker {
     ctx.check_stop();
     const int cx = rx * kRegionChunks + i - kBufferMargin;
     const int cz = rz * kRegionChunks + j - kBufferMargin;
-    add_ore_points(ctx.seed, cx + 2, cz + 2);
+    add_ore_points(cx + 2, cz + 2);
     Chunk& chunk = buf.at(i, j);
     terrain_->chunk_height_field(cx, cz, heights_);
     spots_.clear();
@@ -95,20 +96,10 @@ class BiospheresWorker final : public WorldWorker {
   }
 
  private:
-  // The two odd multipliers of the per-chunk ore seeds.
-  void seed_ore_points(std::int64_t seed) {
-    Rnd r(seed);
-    ore_a_ = (r.NextLong() / 2) * 2 + 1;
-    ore_b_ = (r.NextLong() / 2) * 2 + 1;
-  }
-
   // Twenty points of a chunk, drawn from its own seed (f, g are the chunk's
   // position plus two on each axis).
-  void add_ore_points(std::int64_t seed, int f, int g) {
-    const std::uint64_t mix =
-        static_cast<std::uint64_t>(static_cast<std::int64_t>(f)) * static_cast<std::uint64_t>(ore_a_) +
-        static_cast<std::uint64_t>(static_cast<std::int64_t>(g)) * static_cast<std::uint64_t>(ore_b_);
-    ore_rnd_.SetSeed(static_cast<std::int64_t>(mix ^ static_cast<std::uint64_t>(seed)));
+  void add_ore_points(int f, int g) {
+    ore_rnd_.SetSeed(ore_seeds_.of_chunk(f, g));
     for (int n = 0; n < kOrePointsPerChunk; ++n) {
       OrePoint p{};
       p.x = static_cast<int>(nearest_int(static_cast<long double>(ore_rnd_.NextDouble()) * 16)) + f * 16;
@@ -123,7 +114,7 @@ class BiospheresWorker final : public WorldWorker {
   std::optional<TerrainNoise> terrain_;
   BiospheresPlan plan_;
   ChunkIndex sphere_index_, ore_index_, lake_index_, bridge_index_;
-  std::int64_t ore_a_ = 1, ore_b_ = 1;
+  PopulateSeeds ore_seeds_ = PopulateSeeds::for_map(0);  // the per-chunk ore seeds
   Rnd rnd_{0};      // the shapes' draws, reseeded per shape and chunk
   Rnd ore_rnd_{0};  // the ore points' draws, reseeded per chunk
   HeightField heights_{};
