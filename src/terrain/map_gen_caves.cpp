@@ -80,8 +80,8 @@ inline void move(Walker& w) {
 // the box's shell (or in its top and bottom layers) made the step carve
 // nothing. `inside(dx, dy, dz, ly)` decides each block.
 template <class Inside>
-bool carve_step(std::uint8_t* blocks, int cx, int cz, const TunnelPath::Step& w, WorldChunkManager& manager,
-                Inside inside) {
+bool carve_step(std::uint8_t* blocks, int cx, int cz, const TunnelPath::Step& w, WorldChunkManager* manager,
+                std::uint8_t fixed_top_block, Inside inside) {
   const long double hr = w.hr;
   const long double vr = w.vr;
   // Floored, as the game does: at negative coordinates truncation would move
@@ -131,7 +131,7 @@ bool carve_step(std::uint8_t* blocks, int cx, int cz, const TunnelPath::Step& w,
         if (b == kStone || b == kGrass || b == kDirt) {
           b = ly < 10 ? kFlowingLava : kAir;
           if (grass && column[ly] == kDirt) {
-            column[ly] = manager.GetBiomeAt(cx * 16 + lx, cz * 16 + lz).top_block;
+            column[ly] = manager ? manager->GetBiomeAt(cx * 16 + lx, cz * 16 + lz).top_block : fixed_top_block;
           }
         }
       }
@@ -306,14 +306,15 @@ void MapGenBase::replay(const TunnelPath& path, int cx, int cz, std::uint8_t* bl
     bool carved;
     if (path.ravine) {
       const long double* widths = path.widths.data();
-      carved =
-          carve_step(blocks, cx, cz, w, manager_, [widths](long double dx, long double dy, long double dz, int ly) {
-            return (dx * dx + dz * dz) * widths[ly] + dy * dy / 6 < 1.0L;
-          });
+      carved = carve_step(blocks, cx, cz, w, manager_, fixed_top_block_,
+                          [widths](long double dx, long double dy, long double dz, int ly) {
+                            return (dx * dx + dz * dz) * widths[ly] + dy * dy / 6 < 1.0L;
+                          });
     } else {
-      carved = carve_step(blocks, cx, cz, w, manager_, [](long double dx, long double dy, long double dz, int) {
-        return dy > -0.7L && dx * dx + dy * dy + dz * dz < 1.0L;
-      });
+      carved = carve_step(blocks, cx, cz, w, manager_, fixed_top_block_,
+                          [](long double dx, long double dy, long double dz, int) {
+                            return dy > -0.7L && dx * dx + dy * dy + dz * dz < 1.0L;
+                          });
     }
     // A room ends after the one step that reached the carving.
     if (carved && path.single) break;

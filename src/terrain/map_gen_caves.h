@@ -95,7 +95,11 @@ class MapGenBase {
   // `walks` may be shared with the carvers of other threads (of the same
   // kind); without one the carver keeps its own.
   explicit MapGenBase(WorldChunkManager& manager, std::shared_ptr<OriginWalks> walks = nullptr)
-      : manager_(manager), walks_(walks ? std::move(walks) : std::make_shared<OriginWalks>(kCachedOrigins)) {}
+      : manager_(&manager), walks_(walks ? std::move(walks) : std::make_shared<OriginWalks>(kCachedOrigins)) {}
+  // A carver for a world of one surface: where a cut opens grass from above,
+  // the dirt below becomes `top_block` wherever it is.
+  explicit MapGenBase(std::uint8_t top_block, std::shared_ptr<OriginWalks> walks = nullptr)
+      : fixed_top_block_(top_block), walks_(walks ? std::move(walks) : std::make_shared<OriginWalks>(kCachedOrigins)) {}
   virtual ~MapGenBase() = default;
   MapGenBase(const MapGenBase&) = delete;
   MapGenBase& operator=(const MapGenBase&) = delete;
@@ -117,7 +121,10 @@ class MapGenBase {
   // Walks one tunnel from its own seed.
   virtual TunnelPath RecordTunnel(std::int64_t seed, TunnelStart t) = 0;
 
-  WorldChunkManager& manager_;
+  // The biomes that give the top block under a cut, or null with a fixed
+  // top block.
+  WorldChunkManager* manager_ = nullptr;
+  std::uint8_t fixed_top_block_ = 0;
   Rnd rnd_{0};
 
  private:
