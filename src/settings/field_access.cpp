@@ -13,7 +13,7 @@ namespace ardoven {
 
 namespace {
 
-enum class Rec { Level, Border, Map, Flat, Desert, Planetoids, Biospheres, Tunnels };
+enum class Rec { Level, Border, Map, Flat, Desert, Islands, Planetoids, Biospheres, Tunnels };
 
 std::string_view rec_name(Rec r) {
   switch (r) {
@@ -27,6 +27,8 @@ std::string_view rec_name(Rec r) {
       return "flat";
     case Rec::Desert:
       return "desert";
+    case Rec::Islands:
+      return "islands";
     case Rec::Planetoids:
       return "planetoids";
     case Rec::Biospheres:
@@ -43,6 +45,8 @@ int rec_world_type(Rec r) {
       return 0;
     case Rec::Desert:
       return 3;
+    case Rec::Islands:
+      return 4;
     case Rec::Planetoids:
       return 5;
     case Rec::Biospheres:
@@ -193,6 +197,7 @@ LevelSettings& level_of(AllSettings& s) { return s.level; }
 GeneralSettings& general_of(AllSettings& s) { return s.general; }
 BorderSettings& border_of(AllSettings& s) { return s.border; }
 DesertSettings& desert_of(AllSettings& s) { return s.desert; }
+IslandsSettings& islands_of(AllSettings& s) { return s.islands; }
 PlanetoidsSettings& planetoids_of(AllSettings& s) { return s.planetoids; }
 BiospheresSettings& biospheres_of(AllSettings& s) { return s.biospheres; }
 TunnelsSettings& tunnels_of(AllSettings& s) { return s.tunnels; }
@@ -304,6 +309,7 @@ const std::vector<Field>& fields() {
   using G = GeneralSettings;
   using B = BorderSettings;
   using D = DesertSettings;
+  using I = IslandsSettings;
   using P = PlanetoidsSettings;
   using S = BiospheresSettings;
   using T = TunnelsSettings;
@@ -387,6 +393,11 @@ const std::vector<Field>& fields() {
        boolean<D>(desert_of, &D::normal_vegetation)},
       {"fortified", Rec::Desert, "village type fortified (0/1)", boolean<D>(desert_of, &D::fortified)},
       {"hidden", Rec::Desert, "village type hidden (0/1)", boolean<D>(desert_of, &D::hidden)},
+      // Floating islands.
+      {"island_density", Rec::Islands, "islands density in percent, 5..95", integer<I>(islands_of, &I::island_density)},
+      {"tree_density", Rec::Islands, "tree attempts per chunk, 0..16", integer<I>(islands_of, &I::tree_density)},
+      {"plants", Rec::Islands, "generate tall grass and flowers (0/1)", boolean<I>(islands_of, &I::plants)},
+      {"caves", Rec::Islands, "generate caves (0/1)", boolean<I>(islands_of, &I::caves)},
       // Planetoids.
       {"planet_type", Rec::Planetoids, "planet shape: 0 Sphere, 1 Cube",
        choice<P>(planetoids_of, &P::planet_type, {"Sphere", "Cube"})},

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -65,6 +66,8 @@ std::size_t world_record_bits(int type) {
   switch (type) {
     case 3:
       return 35;
+    case 4:
+      return 19;
     case 5:
       return 44;
     case 6:
@@ -144,6 +147,8 @@ std::string map_type_text(int type) {
       return "Original";
     case 3:
       return "Desert";
+    case 4:
+      return "Floating islands";
     case 5:
       return "Planetoids";
     case 6:
@@ -266,6 +271,15 @@ void decode_desert_flags(const std::string& r, DesertSettings& d) {
   d.normal_vegetation = flag_byte(r, 33);
   d.fortified = flag_byte(r, 34);
   d.hidden = flag_byte(r, 35);
+}
+
+// Each field clamped into what the dialog allows: a hand-edited SID must
+// not reach the generator out of range.
+void decode_islands(const std::string& r, IslandsSettings& s) {
+  s.island_density = std::clamp<std::uint8_t>(get<std::uint8_t>(r, 6, 12), 5, 95);
+  s.tree_density = std::clamp<std::uint8_t>(get<std::uint8_t>(r, 13, 17), 0, 16);
+  s.plants = flag_byte(r, 18);
+  s.caves = flag_byte(r, 19);
 }
 
 void decode_planetoids(const std::string& r, PlanetoidsSettings& p) {
@@ -496,7 +510,7 @@ std::string apply_settings(const SidRecords& r, AllSettings& settings) {
   // The window's list holds three game modes. World types without a record
   // (the two that are not ready) never have a world record in a file this
   // program wrote, and the list holds no types past 7.
-  if (game_type > 2 || world_type > 7 || world_type == 2 || world_type == 4) return kLoadWrongFormat;
+  if (game_type > 2 || world_type > 7 || world_type == 2) return kLoadWrongFormat;
 
   for (int type = 0; type <= 7; ++type) {
     if (MapCommon* map = s.common(type)) {
@@ -541,6 +555,9 @@ std::string apply_settings(const SidRecords& r, AllSettings& settings) {
       s.desert.village_count = static_cast<std::int32_t>(s.desert.village_names.size());
       break;
     }
+    case WorldType::FloatingIslands:
+      decode_islands(world, s.islands);
+      break;
     case WorldType::Planetoids:
       decode_planetoids(world, s.planetoids);
       break;

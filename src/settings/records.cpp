@@ -15,6 +15,7 @@ const MapCommon* AllSettings::common(int type) const {
     case WorldType::Flat: return &flat;
     case WorldType::Original: return &original;
     case WorldType::Desert: return &desert;
+    case WorldType::FloatingIslands: return &islands;
     case WorldType::Planetoids: return &planetoids;
     case WorldType::BioSpheres: return &biospheres;
     case WorldType::Tunnels: return &tunnels;

@@ -16,7 +16,7 @@ enum class WorldType : int {
   Original = 1,
   Forest = 2,  // listed, not ready
   Desert = 3,
-  FloatingIslands = 4,  // listed, not ready
+  FloatingIslands = 4,
   Planetoids = 5,
   BioSpheres = 6,
   Tunnels = 7,
@@ -76,6 +76,14 @@ struct DesertSettings : MapCommon {
   std::uint8_t hidden = 0;
   static std::vector<std::string> default_village_names();
   bool operator==(const DesertSettings&) const = default;
+};
+
+struct IslandsSettings : MapCommon {
+  std::uint8_t island_density = 50;  // percent, 5..95
+  std::uint8_t tree_density = 4;     // tree attempts per chunk, 0..16
+  std::uint8_t plants = 1;           // tall grass and flowers
+  std::uint8_t caves = 1;
+  bool operator==(const IslandsSettings&) const = default;
 };
 
 struct PlanetoidsSettings : MapCommon {
@@ -193,12 +201,13 @@ struct AllSettings {
   FlatmapSettings flat;
   OriginalmapSettings original;
   DesertSettings desert;
+  IslandsSettings islands;
   PlanetoidsSettings planetoids;
   BiospheresSettings biospheres;
   TunnelsSettings tunnels;
 
   // The record of the current world type's common fields, or nullptr for the
-  // two types that are not ready.
+  // type that is not ready.
   MapCommon* common(int type);
   const MapCommon* common(int type) const;
 };

@@ -150,6 +150,14 @@ void desert_lines(Lines& out, const DesertSettings& d) {
   }
 }
 
+void islands_lines(Lines& out, const IslandsSettings& s) {
+  out("Map type: Floating islands");
+  out("Islands density: ", std::to_string(s.island_density) + "%");
+  out("Trees per chunk: ", s.tree_density);
+  out("Generate tall grass and flowers: ", yes_no(s.plants));
+  out("Generate caves: ", yes_no(s.caves));
+}
+
 void planetoids_lines(Lines& out, const PlanetoidsSettings& p) {
   static constexpr std::string_view kMapTypes[] = {"Open sky", "Water below", "Lava below"};
   static constexpr std::string_view kShapes[] = {"Sphere", "Cube"};
@@ -249,6 +257,9 @@ void map_section(Lines& out, const AllSettings& s) {
       break;
     case WorldType::Desert:
       desert_lines(out, s.desert);
+      break;
+    case WorldType::FloatingIslands:
+      islands_lines(out, s.islands);
       break;
     case WorldType::Planetoids:
       planetoids_lines(out, s.planetoids);

@@ -87,6 +87,14 @@ void put_desert(BitWriter& w, const DesertSettings& d) {
   for (std::uint8_t byte : pack_village_names(d.village_names)) w.put(byte, 8);
 }
 
+void put_islands(BitWriter& w, const IslandsSettings& s) {
+  w.put(s.island_density, 7);
+  w.put(s.tree_density, 5);
+  w.flag(s.plants != 0);
+  w.flag(s.caves != 0);
+  w.put(0, 5);
+}
+
 void put_planetoids(BitWriter& w, const PlanetoidsSettings& p) {
   w.put(p.map_type, 3);
   w.put(p.min_distance, 6);
@@ -201,9 +209,8 @@ BitWriter player_record(const LevelSettings& l) {
   return w;
 }
 
-bool has_general_record(int world_type) {
-  return world_type == 0 || world_type == 1 || world_type == 3 || world_type == 5 || world_type == 6 || world_type == 7;
-}
+// The general record goes into the SID of every world type.
+bool has_general_record(int world_type) { return world_type >= 0 && world_type <= 7; }
 
 }  // namespace
 
@@ -311,9 +318,17 @@ std::string build_settings_sid(const AllSettings& s, const VersionInfo& version)
   append_record(sid, kSidVersion, version_record(version));
 
   const int type = s.world_type;
-  if (has_general_record(type)) append_record(sid, kSidGeneral, general_record(s, *s.common(type)));
+  if (has_general_record(type)) {
+    // A type without a record of its own yet takes the window's values.
+    MapCommon from_window;
+    from_window.map_width = s.general.map_width;
+    from_window.map_length = s.general.map_length;
+    from_window.populate = s.general.populate;
+    const MapCommon* map = s.common(type);
+    append_record(sid, kSidGeneral, general_record(s, map ? *map : from_window));
+  }
 
-  if (type != 2 && type != 4) {
+  if (type != 2) {
     BitWriter world;
     world.put(static_cast<std::uint32_t>(type), 5);
     switch (type) {
@@ -325,6 +340,9 @@ std::string build_settings_sid(const AllSettings& s, const VersionInfo& version)
         break;
       case 3:
         put_desert(world, s.desert);
+        break;
+      case 4:
+        put_islands(world, s.islands);
         break;
       case 5:
         put_planetoids(world, s.planetoids);

@@ -21,6 +21,9 @@ CheckMessages check_all(AllSettings& s) {
     case WorldType::Desert:
       if (!add(check_desert(s.desert))) return out;
       break;
+    case WorldType::FloatingIslands:
+      if (!add(check_islands(s.islands))) return out;
+      break;
     case WorldType::Planetoids:
       if (!add(check_planetoids(s.planetoids))) return out;
       break;

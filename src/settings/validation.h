@@ -15,6 +15,7 @@
 #include "settings/checks/desert.h"
 #include "settings/checks/flat.h"
 #include "settings/checks/general.h"
+#include "settings/checks/islands.h"
 #include "settings/checks/planetoids.h"
 #include "settings/checks/player.h"
 #include "settings/checks/tunnels.h"

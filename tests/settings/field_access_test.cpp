@@ -111,6 +111,18 @@ TEST(SetField, DialogRulesApplyAfterwards) {
   EXPECT_EQ(first_error(check_all(s)), "Void thickness behind a castle wall must be between 1 and 127");
 }
 
+TEST(SetField, IslandsFieldsByName) {
+  AllSettings s;
+  ASSERT_EQ(set_field(s, 4, "island_density", "95"), "");
+  ASSERT_EQ(set_field(s, 4, "tree_density", "16"), "");
+  ASSERT_EQ(set_field(s, 4, "plants", "0"), "");
+  ASSERT_EQ(set_field(s, 4, "caves", "0"), "");
+  EXPECT_EQ(s.islands, (IslandsSettings{{}, 95, 16, 0, 0}));
+  s.world_type = 4;
+  ASSERT_EQ(set_field(s, 4, "island_density", "4"), "");
+  EXPECT_EQ(first_error(check_all(s)), "Islands density must be between 5 and 95");
+}
+
 TEST(SetField, EveryFieldIsListedOncePerRecord) {
   std::set<std::pair<std::string, std::string>> seen;
   for (const FieldHelp& f : settable_fields()) {
@@ -118,8 +130,8 @@ TEST(SetField, EveryFieldIsListedOncePerRecord) {
     EXPECT_FALSE(f.description.empty()) << f.name;
   }
   // Every field of every record can be set (the level's computed fields aside).
-  // level 18, map 4, border 16, flat 1, desert 18, planetoids 7, biospheres 19, tunnels 17
-  EXPECT_EQ(seen.size(), 100u);
+  // level 18, map 4, border 16, flat 1, desert 18, islands 4, planetoids 7, biospheres 19, tunnels 17
+  EXPECT_EQ(seen.size(), 104u);
 }
 
 }  // namespace

@@ -85,6 +85,12 @@ AllSettings settings_of_type(int type) {
       s.desert.normal = 1;
       s.desert.hidden = 1;
       break;
+    case 4:
+      s.islands.island_density = 95;
+      s.islands.tree_density = 16;
+      s.islands.plants = 0;
+      s.islands.caves = 1;
+      break;
     case 5:
       s.planetoids.planet_type = 1;
       s.planetoids.map_type = 2;
@@ -176,7 +182,7 @@ BorderSettings border_of_kind(int kind) {
 }
 
 TEST(LoaderRoundTrip, EveryWorldTypeAndBorderKind) {
-  for (int type : {0, 1, 3, 5, 6, 7}) {
+  for (int type : {0, 1, 3, 4, 5, 6, 7}) {
     for (int kind = 0; kind <= 3; ++kind) {
       SCOPED_TRACE("type " + std::to_string(type) + " border " + std::to_string(kind));
       AllSettings written = settings_of_type(type);
@@ -201,6 +207,9 @@ TEST(LoaderRoundTrip, EveryWorldTypeAndBorderKind) {
           break;
         case 3:
           EXPECT_EQ(loaded.desert, written.desert);
+          break;
+        case 4:
+          EXPECT_EQ(loaded.islands, written.islands);
           break;
         case 5:
           EXPECT_EQ(loaded.planetoids, written.planetoids);
@@ -359,6 +368,35 @@ TEST(LoaderRefusals, ForgedValuesAreWrongFormat) {
   for (const Case& c : cases) {
     OpenResult result = read_settings_text(file_with_body(c.body), kRelease);
     EXPECT_EQ(result.error, c.accepted ? "" : kLoadWrongFormat) << c.name;
+  }
+}
+
+// A hand-edited islands record is clamped into the dialog's ranges, so the
+// worker never sees a density or a tree count it was not made for.
+TEST(LoaderEdgeCases, IslandsFieldsAreClampedIntoRange) {
+  auto islands = [](int density, int trees) {
+    BitWriter w;
+    w.put(4, 5);
+    w.put(static_cast<std::uint64_t>(density), 7);
+    w.put(static_cast<std::uint64_t>(trees), 5);
+    w.put(0b10, 2);  // plants on, caves off
+    w.put(0, 5);
+    return record_of(5, w);
+  };
+  const std::string body = body_of(settings_of_type(4));
+  struct Case {
+    int density, trees, want_density, want_trees;
+  } cases[] = {{0, 0, 5, 0}, {127, 31, 95, 16}, {4, 17, 5, 16}, {96, 16, 95, 16}, {5, 0, 5, 0}, {60, 7, 60, 7}};
+  for (const Case& c : cases) {
+    OpenResult opened =
+        read_settings_text(file_with_body(replace_record(body, 5, islands(c.density, c.trees))), kRelease);
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    AllSettings loaded;
+    ASSERT_EQ(apply_settings(opened.records, loaded), "");
+    EXPECT_EQ(loaded.islands.island_density, c.want_density) << c.density;
+    EXPECT_EQ(loaded.islands.tree_density, c.want_trees) << c.trees;
+    EXPECT_EQ(loaded.islands.plants, 1);
+    EXPECT_EQ(loaded.islands.caves, 0);
   }
 }
 

@@ -192,6 +192,14 @@ TEST(Report, MapSectionOfEachWorldType) {
   EXPECT_EQ(desert, (std::vector<std::string>{"Generate oasises: False", "Generate heightmap preview: False",
                                               "Generate villages: True", "Villages types", "Village count: 2"}));
 
+  s.world_type = 4;
+  s.islands.tree_density = 0;
+  s.islands.caves = 0;
+  EXPECT_EQ(between(build_settings_report(s, kRelease, "p"), "[Map settings]", "[Border settings]"),
+            (std::vector<std::string>{"[Map settings]", "Map type: Floating islands", "Islands density: 50%",
+                                      "Trees per chunk: 0", "Generate tall grass and flowers: True",
+                                      "Generate caves: False", ""}));
+
   s.world_type = 5;
   s.planetoids.map_type = 2;
   s.planetoids.planet_type = 1;

@@ -123,6 +123,26 @@ TEST(SidBuild, WorldRecordLayouts) {
   // density 0110010, ground 0000000, shape 0000, 0000.
   s.world_type = 5;
   EXPECT_EQ(build_settings_sid(s, kRelease).substr(54, 12), "2814A5190000");
+
+  // Islands: type 00100, density 7 bits, trees 5, plants, caves, five zero bits.
+  s.world_type = 4;
+  EXPECT_EQ(build_settings_sid(s, kRelease).substr(50, 10), "0503232260");
+  s.islands = {{}, 95, 16, 1, 1};
+  EXPECT_EQ(build_settings_sid(s, kRelease).substr(50, 10), "050325F860");
+}
+
+// Every world type writes the general record (tag 03), also the types whose
+// generator came later and a type with no record of its own yet.
+TEST(SidBuild, GeneralRecordForEveryWorldType) {
+  for (int type = 0; type <= 7; ++type) {
+    AllSettings s;
+    s.world_type = type;
+    s.general.map_width = 30;
+    if (MapCommon* map = s.common(type)) map->map_width = 30;
+    EXPECT_EQ(build_settings_sid(s, kRelease).substr(28, 4), "0309") << type;
+    const std::string bits = hex_to_bits(build_settings_sid(s, kRelease).substr(32, 6));
+    EXPECT_EQ(bits_to_int(bits.substr(0, 12)), 30u) << type;
+  }
 }
 
 TEST(SidBuild, ValuesWiderThanTheirFieldKeepLowBits) {

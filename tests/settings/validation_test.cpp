@@ -250,6 +250,46 @@ TEST(PlanetoidsChecks, CorrectionsAndRefusals) {
   EXPECT_EQ(first_error(check_planetoids_input(in, p)), "'abc' is not a valid integer value");
 }
 
+// The dialog's checks in order: density range, tree range, whole numbers;
+// a refusal stores nothing.
+TEST(IslandsChecks, Table) {
+  struct Case {
+    const char* density;
+    const char* trees;
+    const char* error;  // "" accepted
+  } cases[] = {
+      {"5", "0", ""},
+      {"95", "16", ""},
+      {"4", "0", "Islands density must be between 5 and 95"},
+      {"96", "99", "Islands density must be between 5 and 95"},
+      {"50", "17", "Trees per chunk must be between 0 and 16"},
+      {"50", "-1", "Trees per chunk must be between 0 and 16"},
+      {"5o", "4", "You have entered wrong number"},
+      {"50", "", "You have entered wrong number"},
+      {"300", "x", "Islands density must be between 5 and 95"},
+  };
+  for (const Case& c : cases) {
+    IslandsSettings s;
+    IslandsInput in = islands_input_of(s);
+    in.island_density = c.density;
+    in.tree_density = c.trees;
+    in.plants = false;
+    const CheckMessages m = check_islands_input(in, s);
+    EXPECT_EQ(first_error(m), c.error) << c.density << " " << c.trees;
+    if (*c.error == 0) {
+      EXPECT_EQ(std::to_string(s.island_density), c.density);
+      EXPECT_EQ(std::to_string(s.tree_density), c.trees);
+      EXPECT_EQ(s.plants, 0);
+    } else {
+      EXPECT_EQ(s, IslandsSettings());
+    }
+  }
+  AllSettings all;
+  all.world_type = 4;
+  all.islands.tree_density = 17;
+  EXPECT_EQ(first_error(check_all(all)), "Trees per chunk must be between 0 and 16");
+}
+
 TEST(TunnelsChecks, Table) {
   struct Case {
     void (*change)(TunnelsInput&);
@@ -403,7 +443,7 @@ TEST(AllChecks, RecordsFromTheCommandLine) {
   s.border.wall_thickness = 1;
   s.level.pitch = -91;
   EXPECT_EQ(first_error(check_all(s)), "Players Pitch must be between -90 and 90");
-  s.world_type = 4;
+  s.world_type = 2;
   EXPECT_EQ(first_error(check_all(s)), "Not ready yet");
 }
 
