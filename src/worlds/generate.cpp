@@ -8,6 +8,7 @@
 #include "worlds/desert/desert.h"
 #include "worlds/flat/flat.h"
 #include "worlds/flat/structures_library.h"
+#include "worlds/islands/islands.h"
 #include "worlds/original/original_worker.h"
 #include "worlds/planetoids/planetoids.h"
 #include "worlds/program_path.h"
@@ -22,6 +23,7 @@ bool world_type_available(int world_type) {
     case WorldType::Planetoids:
     case WorldType::Tunnels:
     case WorldType::Desert:
+    case WorldType::FloatingIslands:
     case WorldType::BioSpheres:
       return true;
     default:
@@ -53,6 +55,7 @@ std::unique_ptr<WorldWorker> make_worker(AllSettings& s, const StructuresLibrary
     case WorldType::Planetoids: return make_planetoids_worker(s.planetoids, s.border);
     case WorldType::Tunnels: return make_tunnels_worker(s.tunnels, s.border);
     case WorldType::Desert: return make_desert_worker(s.desert, s.border);
+    case WorldType::FloatingIslands: return make_islands_worker(s.islands, s.border);
     case WorldType::BioSpheres: return make_biospheres_worker(s.biospheres, s.border);
     default: return nullptr;
   }
