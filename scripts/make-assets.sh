@@ -44,6 +44,7 @@ picture flat "$assets/previews/flat.png" 250 200 "Flat map" --type flat --width 
 picture original "$assets/previews/original.png" 250 200 "Original Map" --type original --width 20 --length 16
 picture desert "$assets/previews/desert.png" 250 200 "Desert map" --type desert --width 40 --length 32 \
   --set oases=1 --set villages=1
+picture islands "$assets/previews/islands.png" 250 200 "Floating islands" --type islands --width 20 --length 16
 picture planetoids "$assets/previews/planetoids.png" 250 200 "Planetoids" --type planetoids --width 20 --length 16
 picture biospheres "$assets/previews/biospheres.png" 250 200 "BioSpheres" --type biospheres --size 50
 CAVE_Y=40 picture tunnels "$assets/previews/tunnels.png" 250 200 "Golden tunnels" --type tunnels --width 20 \
