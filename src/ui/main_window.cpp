@@ -28,6 +28,7 @@
 #include "ui/field_rules.h"
 #include "ui/flatmap_dialog.h"
 #include "ui/form_builder.h"
+#include "ui/islands_dialog.h"
 #include "ui/load_dialog.h"
 #include "ui/planetoids_dialog.h"
 #include "ui/player_dialog.h"
@@ -83,6 +84,7 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
 
   flatmap_ = new FlatmapDialog(settings_.flat, prompter_, this);
   player_ = new PlayerDialog(settings_.level, prompter_, this);
+  islands_ = new IslandsDialog(settings_.islands, prompter_, this);
   planetoids_ = new PlanetoidsDialog(settings_.planetoids, prompter_, this);
   tunnels_ = new TunnelsDialog(settings_.tunnels, prompter_, this);
   biospheres_ = new BiospheresDialog(settings_.biospheres, settings_.border, prompter_, this);
@@ -301,7 +303,7 @@ QPixmap MainWindow::world_preview(int index) {
                                           ":/previews/original.png",
                                           ":/previews/settings.png",
                                           ":/previews/desert.png",
-                                          nullptr,
+                                          ":/previews/islands.png",
                                           ":/previews/planetoids.png",
                                           ":/previews/biospheres.png",
                                           ":/previews/tunnels.png"};
@@ -315,7 +317,6 @@ QPixmap MainWindow::world_preview(int index) {
   QPainter painter(&picture);
   painter.setPen(Qt::black);
   if (index == 2) painter.drawText(20, 170, "Not actual preview");
-  if (index == 4) painter.drawText(80, 90, "Not yet implemented");
   return picture;
 }
 
@@ -338,6 +339,10 @@ void MainWindow::world_settings_clicked() {
     case 3:
       desert_->load();
       run_dialog(*desert_);
+      break;
+    case 4:
+      islands_->load();
+      run_dialog(*islands_);
       break;
     case 5:
       planetoids_->load();
@@ -437,7 +442,7 @@ void MainWindow::generate_clicked() {
   const int type = combo1_->currentIndex();
   GeneralSettings general = settings_.general;
   if (!read_general(general)) return;
-  if (type == static_cast<int>(WorldType::Forest) || type == static_cast<int>(WorldType::FloatingIslands)) {
+  if (type == static_cast<int>(WorldType::Forest)) {
     prompter_.error(this, "Not ready yet");
     return;
   }

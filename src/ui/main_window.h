@@ -27,6 +27,7 @@ class Prompter;
 class StatusLine;
 class FlatmapDialog;
 class PlayerDialog;
+class IslandsDialog;
 class PlanetoidsDialog;
 class TunnelsDialog;
 class BiospheresDialog;
@@ -108,6 +109,7 @@ class MainWindow : public QMainWindow {
 
   FlatmapDialog* flatmap_;
   PlayerDialog* player_;
+  IslandsDialog* islands_;
   PlanetoidsDialog* planetoids_;
   TunnelsDialog* tunnels_;
   BiospheresDialog* biospheres_;

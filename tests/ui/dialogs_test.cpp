@@ -8,6 +8,7 @@
 #include "ui/border_dialog.h"
 #include "ui/desert_dialog.h"
 #include "ui/flatmap_dialog.h"
+#include "ui/islands_dialog.h"
 #include "ui/planetoids_dialog.h"
 #include "ui/player_dialog.h"
 #include "ui/tunnels_dialog.h"
@@ -334,6 +335,71 @@ class DialogsTest : public QObject {
     QCOMPARE(level.food_saturation, 5.0);
     QCOMPARE(level.food_exhaustion, 1.0);
     QVERIFY(prompter.boxes.empty());
+  }
+
+  // ---- Floating islands ----
+
+  void islands_data() {
+    QTest::addColumn<QString>("density");
+    QTest::addColumn<QString>("trees");
+    QTest::addColumn<QString>("message");  // empty: stored
+    QTest::newRow("defaults") << "50"
+                              << "4"
+                              << "";
+    QTest::newRow("extremes") << "95"
+                              << "0"
+                              << "";
+    QTest::newRow("density 4") << "4"
+                               << "16"
+                               << "Islands density must be between 5 and 95";
+    QTest::newRow("density 96, trees 17") << "96"
+                                          << "17"
+                                          << "Islands density must be between 5 and 95";
+    QTest::newRow("trees 17") << "5"
+                              << "17"
+                              << "Trees per chunk must be between 0 and 16";
+    QTest::newRow("empty density") << ""
+                                   << "4"
+                                   << "You have entered wrong number";
+  }
+  void islands() {
+    QFETCH(QString, density);
+    QFETCH(QString, trees);
+    QFETCH(QString, message);
+    IslandsSettings record;
+    const IslandsSettings before = record;
+    IslandsDialog d(record, prompter);
+    QCOMPARE(d.windowTitle(), QString("Floating islands settings"));
+    d.load();
+    QVERIFY(child<QCheckBox>(&d, "CheckBox1")->isChecked());
+    QVERIFY(child<QCheckBox>(&d, "CheckBox2")->isChecked());
+    child<QCheckBox>(&d, "CheckBox1")->setChecked(false);
+    edit(&d, "Edit1")->setText(density);
+    edit(&d, "Edit2")->setText(trees);
+    button(&d, "Button1")->click();
+    if (!message.isEmpty()) {
+      QCOMPARE(prompter.texts(), QStringList{message});
+      QCOMPARE(prompter.boxes.back().caption, QString("Error"));
+      QCOMPARE(record, before);
+      QVERIFY(d.result() != QDialog::Accepted);
+    } else {
+      QVERIFY(prompter.boxes.empty());
+      QCOMPARE(d.result(), int(QDialog::Accepted));
+      QCOMPARE(QString::number(record.island_density), density);
+      QCOMPARE(QString::number(record.tree_density), trees);
+      QCOMPARE(record.caves, 0);
+      QCOMPARE(record.plants, 1);
+    }
+  }
+
+  void islandsCancelKeepsTheRecord() {
+    IslandsSettings record;
+    IslandsDialog d(record, prompter);
+    d.load();
+    edit(&d, "Edit1")->setText("70");
+    child<QCheckBox>(&d, "CheckBox2")->setChecked(false);
+    button(&d, "Button2")->click();
+    QCOMPARE(record, IslandsSettings());
   }
 
   // ---- Planetoids ----

@@ -97,8 +97,6 @@ class MainWindowTest : public QObject {
                                         << "60" << 6 << "Size of the BioSphere map must be greater then 50";
     QTest::newRow("forest") << "20"
                             << "20" << 2 << "Not ready yet";
-    QTest::newRow("floating islands") << "20"
-                                      << "20" << 4 << "Not ready yet";
     QTest::newRow("flat 6 x 1024") << "6"
                                    << "1024" << 0 << "";
   }
@@ -307,9 +305,9 @@ class MainWindowTest : public QObject {
     QTest::newRow("desert") << 3 << "desert"
                             << ""
                             << "";
-    QTest::newRow("islands") << 4 << ""
-                             << "Error"
-                             << "Map settings not yet implemented";
+    QTest::newRow("islands") << 4 << "islands"
+                             << ""
+                             << "";
     QTest::newRow("planetoids") << 5 << "planet"
                                 << ""
                                 << "";
