@@ -1,13 +1,11 @@
 #include "worlds/original/original_worker.h"
 
-#include <algorithm>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
-#include <vector>
 
 #include "borders/border.h"
 #include "terrain/chunk_provider.h"
+#include "terrain/provider_pool.h"
+#include "worlds/original/margin_chunk_cache.h"
 
 namespace ardoven {
 
@@ -21,147 +19,6 @@ int original_spawn_scan(const std::uint8_t* blocks) {
 }
 
 namespace {
-
-// Providers keep per-chunk arrays and a biome cache, so each thread that
-// makes chunks borrows one of its own; they are made on demand (at most one
-// per thread working at once) and kept for the whole job.
-class ProviderPool {
- public:
-  explicit ProviderPool(std::int64_t seed) : seed_(seed) {}
-
-  class Lease {
-   public:
-    Lease(ProviderPool& pool, std::unique_ptr<ChunkProviderGenerate> p) : pool_(pool), provider_(std::move(p)) {}
-    ~Lease() { pool_.give_back(std::move(provider_)); }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    ChunkProviderGenerate& operator*() { return *provider_; }
-    ChunkProviderGenerate* operator->() { return provider_.get(); }
-
-   private:
-    ProviderPool& pool_;
-    std::unique_ptr<ChunkProviderGenerate> provider_;
-  };
-
-  Lease borrow() {
-    {
-      std::lock_guard lock(mutex_);
-      if (!free_.empty()) {
-        auto p = std::move(free_.back());
-        free_.pop_back();
-        return Lease(*this, std::move(p));
-      }
-    }
-    return Lease(*this, std::make_unique<ChunkProviderGenerate>(seed_, BiomeCache::kDefaultCapacity, walks_));
-  }
-
- private:
-  void give_back(std::unique_ptr<ChunkProviderGenerate> p) {
-    std::lock_guard lock(mutex_);
-    free_.push_back(std::move(p));
-  }
-
-  std::int64_t seed_;
-  SharedWalks walks_;  // every provider's carvers walk each origin once for all
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<ChunkProviderGenerate>> free_;
-};
-
-// Margin chunks belong to the buffers of up to four regions and would be
-// made once for each. The first region to make such a chunk keeps its
-// blocks until every later region that needs it has taken them, so each
-// chunk's terrain is made once per job. Entries go as soon as their last
-// user takes them, so only the margin strips between neighbouring regions
-// are held; they are kept run-length coded (terrain columns are long runs of
-// a few blocks), which keeps a strip along a 1024-chunk map small.
-class ChunkCache {
- public:
-  // How many regions of the job generate chunk (cx, cz).
-  static int users(const ChunkRect& rect, int cx, int cz) {
-    const RegionRange xr = region_range(rect.x_min, rect.x_max);
-    const RegionRange zr = region_range(rect.z_min, rect.z_max);
-    // Region r's buffer holds chunks r*32-2 .. r*32+33.
-    const int rx_first = std::max(xr.first, floor_div(cx - 2, 32));
-    const int rx_last = std::min(xr.last(), floor_div(cx + 2, 32));
-    const int rz_first = std::max(zr.first, floor_div(cz - 2, 32));
-    const int rz_last = std::min(zr.last(), floor_div(cz + 2, 32));
-    int n = 0;
-    for (int rx = rx_first; rx <= rx_last; ++rx) {
-      for (int rz = rz_first; rz <= rz_last; ++rz) {
-        const InMapWindow w = in_map_window(rx, rz, xr, zr, rect);
-        const int i = cx - rx * kRegionChunks + kBufferMargin;
-        const int j = cz - rz * kRegionChunks + kBufferMargin;
-        if (i >= 0 && i < kBufferChunks && j >= 0 && j < kBufferChunks && original_needs_chunk(i, j, w)) ++n;
-      }
-    }
-    return n;
-  }
-
-  // Writes the kept blocks of (cx, cz) into `blocks` and drops them after
-  // their last user; false when none are kept.
-  bool take(int cx, int cz, std::uint8_t* blocks) {
-    std::vector<std::uint8_t> runs;
-    {
-      std::lock_guard lock(mutex_);
-      auto it = entries_.find(key(cx, cz));
-      if (it == entries_.end()) return false;
-      if (--it->second.remaining > 0) {
-        decode(it->second.runs, blocks);
-        return true;
-      }
-      runs = std::move(it->second.runs);
-      entries_.erase(it);
-    }
-    decode(runs, blocks);
-    return true;
-  }
-
-  // Keeps the blocks of (cx, cz) for `remaining` later users.
-  void keep(int cx, int cz, const std::uint8_t* blocks, int remaining) {
-    Entry e{encode(blocks), remaining};
-    std::lock_guard lock(mutex_);
-    entries_[key(cx, cz)] = std::move(e);
-  }
-
- private:
-  struct Entry {
-    std::vector<std::uint8_t> runs;  // (count - 1, block) pairs
-    int remaining = 0;
-  };
-
-  static std::uint64_t key(int cx, int cz) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cz);
-  }
-
-  static std::vector<std::uint8_t> encode(const std::uint8_t* blocks) {
-    std::vector<std::uint8_t> runs;
-    runs.reserve(4096);
-    constexpr std::size_t kSize = kChunkBlocks;
-    std::size_t k = 0;
-    while (k < kSize) {
-      const std::uint8_t b = blocks[k];
-      std::size_t end = k + 1;
-      while (end < kSize && end - k < 256 && blocks[end] == b) ++end;
-      runs.push_back(static_cast<std::uint8_t>(end - k - 1));
-      runs.push_back(b);
-      k = end;
-    }
-    runs.shrink_to_fit();
-    return runs;
-  }
-
-  static void decode(const std::vector<std::uint8_t>& runs, std::uint8_t* blocks) {
-    std::uint8_t* out = blocks;
-    for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
-      const std::size_t n = static_cast<std::size_t>(runs[r]) + 1;
-      std::memset(out, runs[r + 1], n);
-      out += n;
-    }
-  }
-
-  std::mutex mutex_;
-  std::unordered_map<std::uint64_t, Entry> entries_;
-};
 
 class OriginalWorker final : public WorldWorker {
  public:
@@ -200,7 +57,7 @@ class OriginalWorker final : public WorldWorker {
         ProviderPool::Lease provider = providers_->borrow();
         provider->ProvideChunk(chunk.blocks, cx, cz);
       }
-      const int users = ChunkCache::users(ctx.rect, cx, cz);
+      const int users = cache_.users(ctx.rect, cx, cz);
       if (users > 1) cache_.keep(cx, cz, chunk.blocks, users - 1);
     }
     apply_border(cx, cz, ctx.rect.width(), ctx.rect.length(), chunk, border_);
@@ -233,7 +90,7 @@ class OriginalWorker final : public WorldWorker {
   const OriginalmapSettings& s_;
   const BorderSettings& border_;
   std::unique_ptr<ProviderPool> providers_;
-  ChunkCache cache_;
+  MarginChunkCache cache_{original_needs_chunk};
 };
 
 }  // namespace
