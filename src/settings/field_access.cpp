@@ -13,7 +13,7 @@ namespace ardoven {
 
 namespace {
 
-enum class Rec { Level, Border, Map, Flat, Desert, Islands, Planetoids, Biospheres, Tunnels };
+enum class Rec { Level, Border, Map, Flat, Forest, Desert, Islands, Planetoids, Biospheres, Tunnels };
 
 std::string_view rec_name(Rec r) {
   switch (r) {
@@ -25,6 +25,8 @@ std::string_view rec_name(Rec r) {
       return "map";
     case Rec::Flat:
       return "flat";
+    case Rec::Forest:
+      return "forest";
     case Rec::Desert:
       return "desert";
     case Rec::Islands:
@@ -43,6 +45,8 @@ int rec_world_type(Rec r) {
   switch (r) {
     case Rec::Flat:
       return 0;
+    case Rec::Forest:
+      return 2;
     case Rec::Desert:
       return 3;
     case Rec::Islands:
@@ -196,6 +200,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 LevelSettings& level_of(AllSettings& s) { return s.level; }
 GeneralSettings& general_of(AllSettings& s) { return s.general; }
 BorderSettings& border_of(AllSettings& s) { return s.border; }
+ForestSettings& forest_of(AllSettings& s) { return s.forest; }
 DesertSettings& desert_of(AllSettings& s) { return s.desert; }
 IslandsSettings& islands_of(AllSettings& s) { return s.islands; }
 PlanetoidsSettings& planetoids_of(AllSettings& s) { return s.planetoids; }
@@ -308,6 +313,7 @@ const std::vector<Field>& fields() {
   using L = LevelSettings;
   using G = GeneralSettings;
   using B = BorderSettings;
+  using F = ForestSettings;
   using D = DesertSettings;
   using I = IslandsSettings;
   using P = PlanetoidsSettings;
@@ -370,6 +376,15 @@ const std::vector<Field>& fields() {
        integer<B>(border_of, &B::castle_void_width)},
       // Flat map.
       {"layers", Rec::Flat, "layers from the bottom: width:block[:data],... e.g. 1:7,60:1,3:3,1:2", set_layers},
+      // Forest map.
+      {"tree_density", Rec::Forest, "tree attempts per chunk, 1..32", integer<F>(forest_of, &F::tree_density)},
+      {"birch_percent", Rec::Forest, "birches among broadleaf trees in percent, 0..100",
+       integer<F>(forest_of, &F::birch_percent)},
+      {"big_percent", Rec::Forest, "big oaks among broadleaf trees in percent, 0..100 (with birches at most 100)",
+       integer<F>(forest_of, &F::big_percent)},
+      {"clearings", Rec::Forest, "clearings: 0 None, 1 Few, 2 Some, 3 Many",
+       choice<F>(forest_of, &F::clearings, {"None", "Few", "Some", "Many"})},
+      {"plants", Rec::Forest, "generate tall grass and flowers (0/1)", boolean<F>(forest_of, &F::plants)},
       // Desert.
       {"cactus", Rec::Desert, "generate cactus (0/1)", boolean<D>(desert_of, &D::cactus)},
       {"shrubs", Rec::Desert, "generate shrubs (0/1)", boolean<D>(desert_of, &D::shrubs)},

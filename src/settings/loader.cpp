@@ -64,6 +64,8 @@ int hex_value(char c) {
 // Minimum bit counts each record needs for the fields that are read from it.
 std::size_t world_record_bits(int type) {
   switch (type) {
+    case 2:
+      return 28;
     case 3:
       return 35;
     case 4:
@@ -145,6 +147,8 @@ std::string map_type_text(int type) {
       return "Flatmap";
     case 1:
       return "Original";
+    case 2:
+      return "Forest";
     case 3:
       return "Desert";
     case 4:
@@ -271,6 +275,22 @@ void decode_desert_flags(const std::string& r, DesertSettings& d) {
   d.normal_vegetation = flag_byte(r, 33);
   d.fortified = flag_byte(r, 34);
   d.hidden = flag_byte(r, 35);
+}
+
+// Each value is clamped into its range, and big oaks give way to birches
+// when the two would share more than all broadleaf trees.
+void decode_forest(const std::string& r, ForestSettings& f) {
+  auto clamped = [&r](int first, int last, int lo, int hi) {
+    const std::uint64_t v = field(r, first, last);
+    return static_cast<std::uint8_t>(
+        std::clamp<std::uint64_t>(v, static_cast<std::uint64_t>(lo), static_cast<std::uint64_t>(hi)));
+  };
+  f.tree_density = clamped(6, 11, 1, 32);
+  f.birch_percent = clamped(12, 18, 0, 100);
+  f.big_percent = clamped(19, 25, 0, 100);
+  f.clearings = clamped(26, 27, 0, 3);
+  f.plants = flag_byte(r, 28);
+  if (f.birch_percent + f.big_percent > 100) f.big_percent = static_cast<std::uint8_t>(100 - f.birch_percent);
 }
 
 // Each field clamped into what the dialog allows: a hand-edited SID must
@@ -507,10 +527,8 @@ std::string apply_settings(const SidRecords& r, AllSettings& settings) {
   const std::uint8_t populate = flag_byte(general, 26);
   const int game_type = get<int>(general, 28, 30);
   const int world_type = get<int>(r[kSidWorld], 1, 5);
-  // The window's list holds three game modes. World types without a record
-  // (the two that are not ready) never have a world record in a file this
-  // program wrote, and the list holds no types past 7.
-  if (game_type > 2 || world_type > 7 || world_type == 2) return kLoadWrongFormat;
+  // The window's list holds three game modes and no world types past 7.
+  if (game_type > 2 || world_type > 7) return kLoadWrongFormat;
 
   for (int type = 0; type <= 7; ++type) {
     if (MapCommon* map = s.common(type)) {
@@ -548,6 +566,9 @@ std::string apply_settings(const SidRecords& r, AllSettings& settings) {
   switch (static_cast<WorldType>(world_type)) {
     case WorldType::Flat:
       if (!decode_flat(world, s.flat)) return kLoadWrongFormat;
+      break;
+    case WorldType::Forest:
+      decode_forest(world, s.forest);
       break;
     case WorldType::Desert: {
       decode_desert_flags(world, s.desert);

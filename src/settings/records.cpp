@@ -14,6 +14,7 @@ const MapCommon* AllSettings::common(int type) const {
   switch (static_cast<WorldType>(type)) {
     case WorldType::Flat: return &flat;
     case WorldType::Original: return &original;
+    case WorldType::Forest: return &forest;
     case WorldType::Desert: return &desert;
     case WorldType::FloatingIslands: return &islands;
     case WorldType::Planetoids: return &planetoids;

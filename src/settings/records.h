@@ -14,7 +14,7 @@ namespace ardoven {
 enum class WorldType : int {
   Flat = 0,
   Original = 1,
-  Forest = 2,  // listed, not ready
+  Forest = 2,
   Desert = 3,
   FloatingIslands = 4,
   Planetoids = 5,
@@ -52,6 +52,15 @@ struct FlatmapSettings : MapCommon {
 struct OriginalmapSettings : MapCommon {
   std::int32_t first_field = 1;  // set to 1 when the records are created; not used otherwise
   bool operator==(const OriginalmapSettings&) const = default;
+};
+
+struct ForestSettings : MapCommon {
+  std::uint8_t tree_density = 8;    // tree attempts per chunk, 1..32
+  std::uint8_t birch_percent = 20;  // of broadleaf trees, 0..100
+  std::uint8_t big_percent = 10;    // of broadleaf trees, 0..100; with birch_percent at most 100
+  std::uint8_t clearings = 1;       // 0 None, 1 Few, 2 Some, 3 Many
+  std::uint8_t plants = 1;          // tall grass, flowers, cacti, dead bushes
+  bool operator==(const ForestSettings&) const = default;
 };
 
 struct DesertSettings : MapCommon {
@@ -200,14 +209,15 @@ struct AllSettings {
   BorderSettings border;
   FlatmapSettings flat;
   OriginalmapSettings original;
+  ForestSettings forest;
   DesertSettings desert;
   IslandsSettings islands;
   PlanetoidsSettings planetoids;
   BiospheresSettings biospheres;
   TunnelsSettings tunnels;
 
-  // The record of the current world type's common fields, or nullptr for the
-  // type that is not ready.
+  // The record of the given world type's common fields, or nullptr for a
+  // number outside the list.
   MapCommon* common(int type);
   const MapCommon* common(int type) const;
 };

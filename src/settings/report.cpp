@@ -150,6 +150,16 @@ void desert_lines(Lines& out, const DesertSettings& d) {
   }
 }
 
+void forest_lines(Lines& out, const ForestSettings& f) {
+  static constexpr std::string_view kClearings[] = {"None", "Few", "Some", "Many"};
+  out("Map type: Forest");
+  out("Trees per chunk: ", static_cast<long long>(f.tree_density));
+  out("Birch trees: ", std::to_string(f.birch_percent) + "%");
+  out("Big oaks: ", std::to_string(f.big_percent) + "%");
+  out("Clearings: ", f.clearings <= 3 ? kClearings[f.clearings] : "Unknown");
+  out("Generate tall grass and flowers: ", yes_no(f.plants));
+}
+
 void islands_lines(Lines& out, const IslandsSettings& s) {
   out("Map type: Floating islands");
   out("Islands density: ", std::to_string(s.island_density) + "%");
@@ -254,6 +264,9 @@ void map_section(Lines& out, const AllSettings& s) {
       break;
     case WorldType::Original:
       out("Map type: Original (like-Vorne)");
+      break;
+    case WorldType::Forest:
+      forest_lines(out, s.forest);
       break;
     case WorldType::Desert:
       desert_lines(out, s.desert);

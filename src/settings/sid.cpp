@@ -75,6 +75,15 @@ void put_flat(BitWriter& w, const FlatmapSettings& f) {
   }
 }
 
+void put_forest(BitWriter& w, const ForestSettings& f) {
+  w.put(f.tree_density, 6);
+  w.put(f.birch_percent, 7);
+  w.put(f.big_percent, 7);
+  w.put(f.clearings, 2);
+  w.flag(f.plants != 0);
+  w.put(0, 4);
+}
+
 void put_desert(BitWriter& w, const DesertSettings& d) {
   w.flag(d.oases == 1);
   w.put(static_cast<std::uint32_t>(d.oasis_count), 7);
@@ -209,8 +218,6 @@ BitWriter player_record(const LevelSettings& l) {
   return w;
 }
 
-// The general record goes into the SID of every world type.
-bool has_general_record(int world_type) { return world_type >= 0 && world_type <= 7; }
 
 }  // namespace
 
@@ -318,17 +325,9 @@ std::string build_settings_sid(const AllSettings& s, const VersionInfo& version)
   append_record(sid, kSidVersion, version_record(version));
 
   const int type = s.world_type;
-  if (has_general_record(type)) {
-    // A type without a record of its own yet takes the window's values.
-    MapCommon from_window;
-    from_window.map_width = s.general.map_width;
-    from_window.map_length = s.general.map_length;
-    from_window.populate = s.general.populate;
-    const MapCommon* map = s.common(type);
-    append_record(sid, kSidGeneral, general_record(s, map ? *map : from_window));
-  }
-
-  if (type != 2) {
+  // Every world type has a general record and a world record of its own.
+  if (const MapCommon* map = s.common(type)) {
+    append_record(sid, kSidGeneral, general_record(s, *map));
     BitWriter world;
     world.put(static_cast<std::uint32_t>(type), 5);
     switch (type) {
@@ -337,6 +336,9 @@ std::string build_settings_sid(const AllSettings& s, const VersionInfo& version)
         break;
       case 1:
         world.put(0, 3);
+        break;
+      case 2:
+        put_forest(world, s.forest);
         break;
       case 3:
         put_desert(world, s.desert);

@@ -18,6 +18,9 @@ CheckMessages check_all(AllSettings& s) {
       break;
     case WorldType::Original:
       break;
+    case WorldType::Forest:
+      if (!add(check_forest(s.forest))) return out;
+      break;
     case WorldType::Desert:
       if (!add(check_desert(s.desert))) return out;
       break;

@@ -14,6 +14,7 @@
 #include "settings/checks/check_messages.h"
 #include "settings/checks/desert.h"
 #include "settings/checks/flat.h"
+#include "settings/checks/forest.h"
 #include "settings/checks/general.h"
 #include "settings/checks/islands.h"
 #include "settings/checks/planetoids.h"

@@ -26,6 +26,10 @@ TEST(SetField, TableOfAcceptedValues) {
       {6, "min_distance=250", [](const AllSettings& a) { return a.biospheres.min_distance == 250; }},
       {0, "biospheres.min_distance=120", [](const AllSettings& a) { return a.biospheres.min_distance == 120; }},
       {7, "skyholes=yes", [](const AllSettings& a) { return a.tunnels.skyholes == 1; }},
+      {2, "tree_density=32", [](const AllSettings& a) { return a.forest.tree_density == 32; }},
+      {2, "clearings=Many", [](const AllSettings& a) { return a.forest.clearings == 3; }},
+      {2, "plants=off", [](const AllSettings& a) { return a.forest.plants == 0; }},
+      {0, "forest.big_percent=0", [](const AllSettings& a) { return a.forest.big_percent == 0; }},
       {3, "village_names=al-Waha,Maa",
        [](const AllSettings& a) {
          return a.desert.village_names == std::vector<std::string>{"al-Waha", "Maa"} && a.desert.village_count == 2;
@@ -130,8 +134,8 @@ TEST(SetField, EveryFieldIsListedOncePerRecord) {
     EXPECT_FALSE(f.description.empty()) << f.name;
   }
   // Every field of every record can be set (the level's computed fields aside).
-  // level 18, map 4, border 16, flat 1, desert 18, islands 4, planetoids 7, biospheres 19, tunnels 17
-  EXPECT_EQ(seen.size(), 104u);
+  // level 18, map 4, border 16, flat 1, forest 5, desert 18, islands 4, planetoids 7, biospheres 19, tunnels 17
+  EXPECT_EQ(seen.size(), 109u);
 }
 
 }  // namespace

@@ -91,6 +91,13 @@ AllSettings settings_of_type(int type) {
       s.islands.plants = 0;
       s.islands.caves = 1;
       break;
+    case 2:
+      s.forest.tree_density = 32;
+      s.forest.birch_percent = 0;
+      s.forest.big_percent = 100;
+      s.forest.clearings = 3;
+      s.forest.plants = 0;
+      break;
     case 5:
       s.planetoids.planet_type = 1;
       s.planetoids.map_type = 2;
@@ -182,7 +189,7 @@ BorderSettings border_of_kind(int kind) {
 }
 
 TEST(LoaderRoundTrip, EveryWorldTypeAndBorderKind) {
-  for (int type : {0, 1, 3, 4, 5, 6, 7}) {
+  for (int type : {0, 1, 2, 3, 4, 5, 6, 7}) {
     for (int kind = 0; kind <= 3; ++kind) {
       SCOPED_TRACE("type " + std::to_string(type) + " border " + std::to_string(kind));
       AllSettings written = settings_of_type(type);
@@ -204,6 +211,9 @@ TEST(LoaderRoundTrip, EveryWorldTypeAndBorderKind) {
       switch (type) {
         case 0:
           EXPECT_EQ(loaded.flat, written.flat);
+          break;
+        case 2:
+          EXPECT_EQ(loaded.forest, written.forest);
           break;
         case 3:
           EXPECT_EQ(loaded.desert, written.desert);
@@ -270,8 +280,8 @@ TEST(LoaderRefusals, EachMessage) {
   const std::string body = body_of(s);
   std::string changed_seed = good;
   changed_seed[header_line().size() + 19] = changed_seed[header_line().size() + 19] == '0' ? '1' : '0';
-  AllSettings forest = s;
-  forest.world_type = 2;
+  AllSettings islands = s;
+  islands.world_type = 4;
 
   const Refusal refusals[] = {
       {"empty file", "", kLoadNotSettingsFile},
@@ -282,7 +292,7 @@ TEST(LoaderRefusals, EachMessage) {
       {"non-hex SID", header_line() + "02080000000000000001ZZ\r\n", kLoadCorrupted},
       {"SID line too long", header_line() + std::string(kLoadMaxLineBytes + 2, '0'), kLoadCorrupted},
       {"no SID", header_line(), kLoadWrongFormat},
-      {"forest map: no general record", report_of(forest), kLoadWrongFormat},
+      {"floating islands: no world record", report_of(islands), kLoadWrongFormat},
       {"record after the checksum", header_line() + build_settings_sid(s, kRelease) + "0700\r\n", kLoadWrongFormat},
       {"short general record", file_with_body(replace_record(body, 3, "030100")), kLoadWrongFormat},
       {"short border record", file_with_body(replace_record(body, 6, "060110")), kLoadWrongFormat},
@@ -451,6 +461,52 @@ TEST(LoaderRefusals, NothingToLoad) {
   EXPECT_EQ(apply_settings(SidRecords{}, s), kLoadNotLoaded);
   SettingsLoader loader(kRelease);
   EXPECT_EQ(loader.load(s), kLoadNotLoaded);
+}
+
+// Forest values beyond their ranges are clamped, and big oaks give way to
+// birches when the two would pass 100%.
+TEST(LoaderEdgeCases, ForestValuesAreClamped) {
+  struct Case {
+    int trees, birch, big, clearings;
+    ForestSettings expected;
+  };
+  auto forest = [](int trees, int birch, int big, int clearings, int plants) {
+    ForestSettings f;
+    f.tree_density = static_cast<std::uint8_t>(trees);
+    f.birch_percent = static_cast<std::uint8_t>(birch);
+    f.big_percent = static_cast<std::uint8_t>(big);
+    f.clearings = static_cast<std::uint8_t>(clearings);
+    f.plants = static_cast<std::uint8_t>(plants);
+    return f;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, forest(1, 0, 0, 0, 1)},
+      {63, 127, 127, 3, forest(32, 100, 0, 3, 1)},
+      {33, 70, 50, 2, forest(32, 70, 30, 2, 1)},
+      {8, 20, 10, 1, forest(8, 20, 10, 1, 1)},
+  };
+  const std::string body = body_of(settings_of_type(1));
+  for (const Case& c : cases) {
+    BitWriter w;
+    w.put(2, 5);
+    w.put(static_cast<std::uint64_t>(c.trees), 6);
+    w.put(static_cast<std::uint64_t>(c.birch), 7);
+    w.put(static_cast<std::uint64_t>(c.big), 7);
+    w.put(static_cast<std::uint64_t>(c.clearings), 2);
+    w.flag(true);
+    w.put(0, 4);
+    const OpenResult opened = read_settings_text(file_with_body(replace_record(body, 5, record_of(5, w))), kRelease);
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    EXPECT_EQ(opened.summary.map_type, "Forest");
+    AllSettings loaded;
+    ASSERT_EQ(apply_settings(opened.records, loaded), "");
+    EXPECT_EQ(loaded.world_type, 2);
+    ForestSettings got = loaded.forest;
+    got.map_width = got.map_length = 20;
+    got.seed = 0;
+    got.populate = 0;
+    EXPECT_EQ(got, c.expected) << c.trees << " " << c.birch << " " << c.big;
+  }
 }
 
 TEST(LoaderEdgeCases, ThreeFlatLayers) {

@@ -157,6 +157,14 @@ TEST(Report, MapSectionOfEachWorldType) {
   EXPECT_EQ(between(build_settings_report(s, kRelease, "p"), "[Map settings]", "[Border settings]"),
             (std::vector<std::string>{"[Map settings]", "Map type: Original (like-Vorne)", ""}));
 
+  s.world_type = 2;
+  s.forest.clearings = 3;
+  s.forest.plants = 0;
+  EXPECT_EQ(
+      between(build_settings_report(s, kRelease, "p"), "[Map settings]", "[Border settings]"),
+      (std::vector<std::string>{"[Map settings]", "Map type: Forest", "Trees per chunk: 8", "Birch trees: 20%",
+                                "Big oaks: 10%", "Clearings: Many", "Generate tall grass and flowers: False", ""}));
+
   s.world_type = 3;
   s.desert.villages = 1;
   s.desert.ruined = 1;
@@ -260,7 +268,7 @@ TEST(Report, FlatLayerColumnsNeverCutLongNames) {
 
 TEST(Report, UnknownWorldTypeHasNoMapSection) {
   AllSettings s = named_map();
-  s.world_type = 2;
+  s.world_type = 4;
   s.level.random_seed = 7;
   std::string text = build_settings_report(s, kRelease, "p");
   EXPECT_EQ(between(text, "Game mode: Survival", "[Player settings]"),

@@ -132,7 +132,7 @@ TEST(SidBuild, WorldRecordLayouts) {
 }
 
 // Every world type writes the general record (tag 03), also the types whose
-// generator came later and a type with no record of its own yet.
+// generator came later.
 TEST(SidBuild, GeneralRecordForEveryWorldType) {
   for (int type = 0; type <= 7; ++type) {
     AllSettings s;
@@ -143,6 +143,26 @@ TEST(SidBuild, GeneralRecordForEveryWorldType) {
     const std::string bits = hex_to_bits(build_settings_sid(s, kRelease).substr(32, 6));
     EXPECT_EQ(bits_to_int(bits.substr(0, 12)), 30u) << type;
   }
+}
+
+// The forest record: 00010, trees 6 bits, birch 7, big oaks 7, clearings 2,
+// plants 1, four zero bits. Every world type has the general record.
+TEST(SidBuild, ForestRecord) {
+  AllSettings s;
+  s.world_type = 2;
+  EXPECT_EQ(build_settings_sid(s, kRelease).substr(28, 4), "0309");
+  EXPECT_EQ(build_settings_sid(s, kRelease).substr(50, 12), "050411050530");
+  s.forest = ForestSettings{};
+  s.forest.tree_density = 32;
+  s.forest.birch_percent = 0;
+  s.forest.big_percent = 100;
+  s.forest.clearings = 3;
+  EXPECT_EQ(build_settings_sid(s, kRelease).substr(50, 12), "050414003270");
+  s.forest.tree_density = 1;
+  s.forest.big_percent = 0;
+  s.forest.clearings = 0;
+  s.forest.plants = 0;
+  EXPECT_EQ(build_settings_sid(s, kRelease).substr(50, 12), "050410200000");
 }
 
 TEST(SidBuild, ValuesWiderThanTheirFieldKeepLowBits) {

@@ -290,6 +290,51 @@ TEST(IslandsChecks, Table) {
   EXPECT_EQ(first_error(check_all(all)), "Trees per chunk must be between 0 and 16");
 }
 
+TEST(ForestChecks, MessagesInOrder) {
+  struct Case {
+    const char *trees, *birch, *big;
+    const char* message;
+  } cases[] = {
+      {"0", "20", "10", "Trees per chunk must be between 1 and 32"},
+      {"33", "200", "10", "Trees per chunk must be between 1 and 32"},
+      {"32", "101", "10", "Birch trees must be between 0 and 100%"},
+      {"1", "-1", "10", "Birch trees must be between 0 and 100%"},
+      {"8", "20", "101", "Big oaks must be between 0 and 100%"},
+      {"8", "60", "41", "Birch trees and big oaks together cannot be more than 100%"},
+      {"8", "60", "40", ""},
+      {"x", "20", "10", "You have entered wrong number"},
+      {"8", "", "10", "You have entered wrong number"},
+      {"8", "20", "1.5", "You have entered wrong number"},
+  };
+  for (const Case& c : cases) {
+    ForestSettings f;
+    ForestInput in = forest_input_of(f);
+    in.tree_density = c.trees;
+    in.birch_percent = c.birch;
+    in.big_percent = c.big;
+    in.clearings = 3;
+    in.plants = false;
+    const ForestSettings before = f;
+    EXPECT_EQ(first_error(check_forest_input(in, f)), c.message) << c.trees << " " << c.birch << " " << c.big;
+    if (*c.message != 0) {
+      EXPECT_EQ(f, before);  // nothing stored
+    } else {
+      EXPECT_EQ(f.birch_percent, 60);
+      EXPECT_EQ(f.big_percent, 40);
+      EXPECT_EQ(f.clearings, 3);
+      EXPECT_EQ(f.plants, 0);
+    }
+  }
+  // The command line's values go through the same checks.
+  AllSettings s;
+  s.world_type = 2;
+  s.forest.birch_percent = 91;
+  EXPECT_EQ(first_error(check_all(s)), "Birch trees and big oaks together cannot be more than 100%");
+  s.forest.birch_percent = 90;
+  s.forest.big_percent = 0;
+  EXPECT_EQ(first_error(check_all(s)), "");
+}
+
 TEST(TunnelsChecks, Table) {
   struct Case {
     void (*change)(TunnelsInput&);
@@ -443,7 +488,7 @@ TEST(AllChecks, RecordsFromTheCommandLine) {
   s.border.wall_thickness = 1;
   s.level.pitch = -91;
   EXPECT_EQ(first_error(check_all(s)), "Players Pitch must be between -90 and 90");
-  s.world_type = 2;
+  s.world_type = 8;  // past the end of the list
   EXPECT_EQ(first_error(check_all(s)), "Not ready yet");
 }
 
