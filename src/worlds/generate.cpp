@@ -8,6 +8,7 @@
 #include "worlds/desert/desert.h"
 #include "worlds/flat/flat.h"
 #include "worlds/flat/structures_library.h"
+#include "worlds/forest/forest_worker.h"
 #include "worlds/islands/islands.h"
 #include "worlds/original/original_worker.h"
 #include "worlds/planetoids/planetoids.h"
@@ -20,6 +21,7 @@ bool world_type_available(int world_type) {
   switch (static_cast<WorldType>(world_type)) {
     case WorldType::Flat:
     case WorldType::Original:
+    case WorldType::Forest:
     case WorldType::Planetoids:
     case WorldType::Tunnels:
     case WorldType::Desert:
@@ -52,6 +54,7 @@ std::unique_ptr<WorldWorker> make_worker(AllSettings& s, const StructuresLibrary
   switch (static_cast<WorldType>(s.world_type)) {
     case WorldType::Flat: return make_flat_worker(s.flat, s.border, structures);
     case WorldType::Original: return make_original_worker(s.original, s.border);
+    case WorldType::Forest: return make_forest_worker(s.forest, s.border);
     case WorldType::Planetoids: return make_planetoids_worker(s.planetoids, s.border);
     case WorldType::Tunnels: return make_tunnels_worker(s.tunnels, s.border);
     case WorldType::Desert: return make_desert_worker(s.desert, s.border);

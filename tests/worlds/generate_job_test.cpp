@@ -75,7 +75,7 @@ TEST(GenerateJobTest, FillsTheRecordsAsGenerateDoes) {
   EXPECT_EQ(request->map_folder, std::filesystem::path("/tmp/x/Planets"));
   EXPECT_EQ(request->settings_report.substr(0, 21), "Ardoven settings file");
 
-  s.world_type = 2;
+  s.world_type = 8;  // past the end of the list
   EXPECT_FALSE(prepare_job(s, "/tmp/x", 1, nullptr, error));
   EXPECT_EQ(error, "Not ready yet");
 }
