@@ -11,7 +11,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -27,6 +26,7 @@
 #include "ui/desert_dialog.h"
 #include "ui/field_rules.h"
 #include "ui/flatmap_dialog.h"
+#include "ui/forest_dialog.h"
 #include "ui/form_builder.h"
 #include "ui/islands_dialog.h"
 #include "ui/load_dialog.h"
@@ -83,6 +83,7 @@ MainWindow::MainWindow(Prompter& prompter, QWidget* parent)
   install_rules();
 
   flatmap_ = new FlatmapDialog(settings_.flat, prompter_, this);
+  forest_ = new ForestDialog(settings_.forest, prompter_, this);
   player_ = new PlayerDialog(settings_.level, prompter_, this);
   islands_ = new IslandsDialog(settings_.islands, prompter_, this);
   planetoids_ = new PlanetoidsDialog(settings_.planetoids, prompter_, this);
@@ -301,7 +302,7 @@ void MainWindow::square_changed() {
 QPixmap MainWindow::world_preview(int index) {
   static const char* const kPictures[] = {":/previews/flat.png",
                                           ":/previews/original.png",
-                                          ":/previews/settings.png",
+                                          ":/previews/forest.png",
                                           ":/previews/desert.png",
                                           ":/previews/islands.png",
                                           ":/previews/planetoids.png",
@@ -314,9 +315,6 @@ QPixmap MainWindow::world_preview(int index) {
     QPixmap loaded(file);
     if (!loaded.isNull()) picture = loaded.scaled(250, 200);
   }
-  QPainter painter(&picture);
-  painter.setPen(Qt::black);
-  if (index == 2) painter.drawText(20, 170, "Not actual preview");
   return picture;
 }
 
@@ -335,6 +333,10 @@ void MainWindow::world_settings_clicked() {
       break;
     case 1:
       prompter_.notice(this, "There are no settings yet.");
+      break;
+    case 2:
+      forest_->load();
+      run_dialog(*forest_);
       break;
     case 3:
       desert_->load();
@@ -442,10 +444,6 @@ void MainWindow::generate_clicked() {
   const int type = combo1_->currentIndex();
   GeneralSettings general = settings_.general;
   if (!read_general(general)) return;
-  if (type == static_cast<int>(WorldType::Forest)) {
-    prompter_.error(this, "Not ready yet");
-    return;
-  }
   if (!world_type_available(type)) {
     prompter_.error(this, kWorldTypeNotBuilt);
     return;

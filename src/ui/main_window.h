@@ -26,6 +26,7 @@ namespace ardoven::ui {
 class Prompter;
 class StatusLine;
 class FlatmapDialog;
+class ForestDialog;
 class PlayerDialog;
 class IslandsDialog;
 class PlanetoidsDialog;
@@ -108,6 +109,7 @@ class MainWindow : public QMainWindow {
   StatusLine* status_;
 
   FlatmapDialog* flatmap_;
+  ForestDialog* forest_;
   PlayerDialog* player_;
   IslandsDialog* islands_;
   PlanetoidsDialog* planetoids_;

@@ -8,6 +8,7 @@
 #include "ui/border_dialog.h"
 #include "ui/desert_dialog.h"
 #include "ui/flatmap_dialog.h"
+#include "ui/forest_dialog.h"
 #include "ui/islands_dialog.h"
 #include "ui/planetoids_dialog.h"
 #include "ui/player_dialog.h"
@@ -400,6 +401,47 @@ class DialogsTest : public QObject {
     child<QCheckBox>(&d, "CheckBox2")->setChecked(false);
     button(&d, "Button2")->click();
     QCOMPARE(record, IslandsSettings());
+  }
+
+  // ---- Forest map ----
+
+  void forest() {
+    ForestSettings record;
+    ForestDialog d(record, prompter);
+    QCOMPARE(d.windowTitle(), QString("Forest map settings"));
+    d.load();
+    QCOMPARE(edit(&d, "Edit1")->text(), QString("8"));
+    QCOMPARE(list(&d, "ComboBox1")->currentIndex(), 1);
+    QVERIFY(box(&d, "CheckBox1")->isChecked());
+    const ForestSettings before = record;
+    // The sum check comes after the range checks; the dialog stays open.
+    edit(&d, "Edit2")->setText("70");
+    edit(&d, "Edit3")->setText("31");
+    button(&d, "Button1")->click();
+    QCOMPARE(prompter.texts(), QStringList{"Birch trees and big oaks together cannot be more than 100%"});
+    QCOMPARE(prompter.boxes.back().caption, QString("Error"));
+    QCOMPARE(record, before);
+    QVERIFY(d.result() != QDialog::Accepted);
+    prompter.clear();
+    edit(&d, "Edit1")->setText("33");
+    button(&d, "Button1")->click();
+    QCOMPARE(prompter.texts(), QStringList{"Trees per chunk must be between 1 and 32"});
+    prompter.clear();
+    edit(&d, "Edit1")->setText("32");
+    edit(&d, "Edit3")->setText("30");
+    list(&d, "ComboBox1")->setCurrentIndex(3);
+    box(&d, "CheckBox1")->setChecked(false);
+    button(&d, "Button1")->click();
+    QVERIFY(prompter.boxes.empty());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE((QList<int>{record.tree_density, record.birch_percent, record.big_percent, record.clearings,
+                         record.plants}),
+             (QList<int>{32, 70, 30, 3, 0}));
+    // Cancel keeps the record.
+    d.load();
+    edit(&d, "Edit1")->setText("5");
+    button(&d, "Button2")->click();
+    QCOMPARE(record.tree_density, 32);
   }
 
   // ---- Planetoids ----

@@ -96,7 +96,9 @@ class MainWindowTest : public QObject {
     QTest::newRow("biospheres 48 x 60") << "48"
                                         << "60" << 6 << "Size of the BioSphere map must be greater then 50";
     QTest::newRow("forest") << "20"
-                            << "20" << 2 << "Not ready yet";
+                            << "20" << 2 << "";
+    QTest::newRow("floating islands") << "20"
+                                      << "20" << 4 << "";
     QTest::newRow("flat 6 x 1024") << "6"
                                    << "1024" << 0 << "";
   }
@@ -299,9 +301,9 @@ class MainWindowTest : public QObject {
     QTest::newRow("original") << 1 << ""
                               << "Notice"
                               << "There are no settings yet.";
-    QTest::newRow("forest") << 2 << ""
-                            << "Error"
-                            << "Map settings not yet implemented";
+    QTest::newRow("forest") << 2 << "forest"
+                            << ""
+                            << "";
     QTest::newRow("desert") << 3 << "desert"
                             << ""
                             << "";
