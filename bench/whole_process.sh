@@ -9,6 +9,8 @@
 #                   on one core (bench/zlib_floor)
 #   Original ratio  Original Map 64 x 64 on two threads against one thread;
 #                   and the CPU time (user + system) of the two runs
+#   Forest ratio    Forest map 64 x 64 against the Original Map of the same
+#                   SID, on one thread and on two
 #   peak            the largest resident size of each job
 #
 # With --big it then starts a 1024 x 1024 job of every world type on two
@@ -72,13 +74,15 @@ stats() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-: > "$res/flat" ; : > "$res/floor" ; : > "$res/orig1" ; : > "$res/orig2"
+: > "$res/flat" ; : > "$res/floor" ; : > "$res/orig1" ; : > "$res/orig2" ; : > "$res/forest1" ; : > "$res/forest2"
 echo "$runs interleaved runs of each; medians (range)"
 for ((r = 1; r <= runs; r++)); do
   job flat --type flat --size 64 >> "$res/flat"
   "$floor" "$work/flat" >> "$res/floor"
   job orig --type original --size 64 --threads 1 >> "$res/orig1"
   job orig --type original --size 64 --threads 2 >> "$res/orig2"
+  job forest --type forest --size 64 --threads 1 >> "$res/forest1"
+  job forest --type forest --size 64 --threads 2 >> "$res/forest2"
   printf '.'
 done
 echo
@@ -97,11 +101,17 @@ echo "Original 64 x 64, two threads: $(cut -d' ' -f1 "$res/orig2" | stats) s wal
 awk -v a="$o2_wall" -v b="$o1_wall" -v c="$o2_cpu" -v d="$o1_cpu" 'BEGIN {
   printf "  Original ratio (two threads / one, wall): %.2f   goal <= 0.55\n", a / b
   printf "  Original CPU (two threads / one): %.2f   goal <= 1.1\n", c / d }'
+f1_wall=$(cut -d' ' -f1 "$res/forest1" | median)
+f2_wall=$(cut -d' ' -f1 "$res/forest2" | median)
+echo "Forest 64 x 64, one thread:  $(cut -d' ' -f1 "$res/forest1" | stats) s wall, peak $(cut -d' ' -f3 "$res/forest1" | sort -g | tail -1) KB"
+echo "Forest 64 x 64, two threads: $(cut -d' ' -f1 "$res/forest2" | stats) s wall, peak $(cut -d' ' -f3 "$res/forest2" | sort -g | tail -1) KB"
+awk -v a="$f1_wall" -v b="$o1_wall" -v c="$f2_wall" -v d="$o2_wall" 'BEGIN {
+  printf "  Forest ratio (forest / Original, wall): one thread %.2f, two threads %.2f   goal <= 1.25\n", a / b, c / d }'
 
 if [ "$big" = 1 ]; then
   if [ "$big_seconds" = 0 ]; then limit="run to the end"; else limit="stopped after $big_seconds s"; fi
   echo "1024 x 1024 on two threads, $limit: peak resident size (goal <= 250 MB)"
-  for type in flat original desert planetoids biospheres tunnels; do
+  for type in flat original forest desert planetoids biospheres tunnels; do
     /usr/bin/time -f '%M' -o "$res/time" timeout -s INT "$big_seconds" \
       "$cli" generate "$work" --name "big-$type" --type "$type" --size 1024 --seed 42 --threads 2 --overwrite -q \
       > /dev/null 2>&1 || true

@@ -42,6 +42,8 @@ picture() {
 picture flat "$assets/previews/flat.png" 250 200 "Flat map" --type flat --width 20 --length 16 \
   --border castle --towers 1
 picture original "$assets/previews/original.png" 250 200 "Original Map" --type original --width 20 --length 16
+picture forest "$assets/previews/forest.png" 250 200 "Forest map" --type forest --width 20 --length 16 \
+  --set clearings=2
 picture desert "$assets/previews/desert.png" 250 200 "Desert map" --type desert --width 40 --length 32 \
   --set oases=1 --set villages=1
 picture islands "$assets/previews/islands.png" 250 200 "Floating islands" --type islands --width 20 --length 16
@@ -49,7 +51,6 @@ picture planetoids "$assets/previews/planetoids.png" 250 200 "Planetoids" --type
 picture biospheres "$assets/previews/biospheres.png" 250 200 "BioSpheres" --type biospheres --size 50
 CAVE_Y=40 picture tunnels "$assets/previews/tunnels.png" 250 200 "Golden tunnels" --type tunnels --width 20 \
   --length 16
-"$tool" placeholder "Forest map" "$assets/previews/settings.png" 250 200
 
 picture normal "$assets/borders/normal.png" 180 150 "Normal transition" --type original --size 12
 picture wall "$assets/borders/wall.png" 180 150 "Wall" --type original --size 12 --border wall --wall-thickness 4
