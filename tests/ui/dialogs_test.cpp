@@ -434,9 +434,9 @@ class DialogsTest : public QObject {
     button(&d, "Button1")->click();
     QVERIFY(prompter.boxes.empty());
     QCOMPARE(d.result(), int(QDialog::Accepted));
-    QCOMPARE((QList<int>{record.tree_density, record.birch_percent, record.big_percent, record.clearings,
-                         record.plants}),
-             (QList<int>{32, 70, 30, 3, 0}));
+    QCOMPARE(
+        (QList<int>{record.tree_density, record.birch_percent, record.big_percent, record.clearings, record.plants}),
+        (QList<int>{32, 70, 30, 3, 0}));
     // Cancel keeps the record.
     d.load();
     edit(&d, "Edit1")->setText("5");
