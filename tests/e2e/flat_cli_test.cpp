@@ -89,7 +89,6 @@ TEST(FlatCliTest, RefusesWhatTheWindowRefuses) {
       {"--width 5", "Size of the map must be between 6 and 1024"},
       {"--width 1026", "Size of the map must be between 6 and 1024"},
       {"--width 21", "You must enter even number in map size section"},
-      {"--type forest", "Not ready yet"},
       {"--seed 9223372036854775808", "SID must be between"},
       {"--name ../escape", ""},
   };
