@@ -280,8 +280,6 @@ TEST(LoaderRefusals, EachMessage) {
   const std::string body = body_of(s);
   std::string changed_seed = good;
   changed_seed[header_line().size() + 19] = changed_seed[header_line().size() + 19] == '0' ? '1' : '0';
-  AllSettings islands = s;
-  islands.world_type = 4;
 
   const Refusal refusals[] = {
       {"empty file", "", kLoadNotSettingsFile},
@@ -292,7 +290,7 @@ TEST(LoaderRefusals, EachMessage) {
       {"non-hex SID", header_line() + "02080000000000000001ZZ\r\n", kLoadCorrupted},
       {"SID line too long", header_line() + std::string(kLoadMaxLineBytes + 2, '0'), kLoadCorrupted},
       {"no SID", header_line(), kLoadWrongFormat},
-      {"floating islands: no world record", report_of(islands), kLoadWrongFormat},
+      {"no world record", file_with_body(replace_record(body, 5, "")), kLoadWrongFormat},
       {"record after the checksum", header_line() + build_settings_sid(s, kRelease) + "0700\r\n", kLoadWrongFormat},
       {"short general record", file_with_body(replace_record(body, 3, "030100")), kLoadWrongFormat},
       {"short border record", file_with_body(replace_record(body, 6, "060110")), kLoadWrongFormat},

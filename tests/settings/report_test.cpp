@@ -268,7 +268,7 @@ TEST(Report, FlatLayerColumnsNeverCutLongNames) {
 
 TEST(Report, UnknownWorldTypeHasNoMapSection) {
   AllSettings s = named_map();
-  s.world_type = 4;
+  s.world_type = 8;
   s.level.random_seed = 7;
   std::string text = build_settings_report(s, kRelease, "p");
   EXPECT_EQ(between(text, "Game mode: Survival", "[Player settings]"),
