@@ -368,7 +368,8 @@ void add_generate_command(CLI::App& app) {
       ->check(CLI::ExistingFile);
   cmd->add_option("--name", o->name,
                   "Map name (folder and level name; default \"New map\", or the name in the --settings file)");
-  cmd->add_option("--type", o->type, "World type: flat, original, forest, desert, islands, planetoids, biospheres, tunnels");
+  cmd->add_option("--type", o->type,
+                  "World type: flat, original, forest, desert, islands, planetoids, biospheres, tunnels");
   cmd->add_option("--width", o->width, "Map width in chunks, 6..1024, even (the length follows unless given)");
   cmd->add_option("--length", o->length, "Map length in chunks, 6..1024, even");
   cmd->add_option("--size", o->size, "Map width and length in chunks");

@@ -12,15 +12,24 @@ MapCommon* AllSettings::common(int type) {
 
 const MapCommon* AllSettings::common(int type) const {
   switch (static_cast<WorldType>(type)) {
-    case WorldType::Flat: return &flat;
-    case WorldType::Original: return &original;
-    case WorldType::Forest: return &forest;
-    case WorldType::Desert: return &desert;
-    case WorldType::FloatingIslands: return &islands;
-    case WorldType::Planetoids: return &planetoids;
-    case WorldType::BioSpheres: return &biospheres;
-    case WorldType::Tunnels: return &tunnels;
-    default: return nullptr;
+    case WorldType::Flat:
+      return &flat;
+    case WorldType::Original:
+      return &original;
+    case WorldType::Forest:
+      return &forest;
+    case WorldType::Desert:
+      return &desert;
+    case WorldType::FloatingIslands:
+      return &islands;
+    case WorldType::Planetoids:
+      return &planetoids;
+    case WorldType::BioSpheres:
+      return &biospheres;
+    case WorldType::Tunnels:
+      return &tunnels;
+    default:
+      return nullptr;
   }
 }
 

@@ -43,7 +43,9 @@ struct FlatLayer {
 struct FlatmapSettings : MapCommon {
   std::vector<FlatLayer> layers = default_layers();
   static std::vector<FlatLayer> default_layers() {
-    return {{0, 1, 7, 0, "Bedrock"}, {1, 60, 1, 0, "Stone layer"}, {61, 3, 3, 0, "Dirt layer"},
+    return {{0, 1, 7, 0, "Bedrock"},
+            {1, 60, 1, 0, "Stone layer"},
+            {61, 3, 3, 0, "Dirt layer"},
             {64, 1, 2, 0, "Grass layer"}};
   }
   bool operator==(const FlatmapSettings&) const = default;
@@ -174,10 +176,14 @@ struct BorderSettings {
   // Chunks by which a border with a void strip widens the map on every side.
   int widening() const {
     switch (border_kind) {
-      case 1: return wall_void == 1 ? wall_void_width : 0;
-      case 2: return void_width;
-      case 3: return castle_void == 1 ? castle_void_width : 0;
-      default: return 0;
+      case 1:
+        return wall_void == 1 ? wall_void_width : 0;
+      case 2:
+        return void_width;
+      case 3:
+        return castle_void == 1 ? castle_void_width : 0;
+      default:
+        return 0;
     }
   }
 };

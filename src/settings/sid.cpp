@@ -218,7 +218,6 @@ BitWriter player_record(const LevelSettings& l) {
   return w;
 }
 
-
 }  // namespace
 
 void BitWriter::put(std::uint64_t value, int width) {

@@ -300,14 +300,9 @@ void MainWindow::square_changed() {
 }
 
 QPixmap MainWindow::world_preview(int index) {
-  static const char* const kPictures[] = {":/previews/flat.png",
-                                          ":/previews/original.png",
-                                          ":/previews/forest.png",
-                                          ":/previews/desert.png",
-                                          ":/previews/islands.png",
-                                          ":/previews/planetoids.png",
-                                          ":/previews/biospheres.png",
-                                          ":/previews/tunnels.png"};
+  static const char* const kPictures[] = {
+      ":/previews/flat.png",    ":/previews/original.png",   ":/previews/forest.png",     ":/previews/desert.png",
+      ":/previews/islands.png", ":/previews/planetoids.png", ":/previews/biospheres.png", ":/previews/tunnels.png"};
   QPixmap picture(250, 200);
   picture.fill(QApplication::palette().color(QPalette::Window));
   const char* file = index >= 0 && index < 8 ? kPictures[index] : nullptr;

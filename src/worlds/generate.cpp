@@ -40,10 +40,14 @@ std::int64_t initial_spawn_y(const AllSettings& s) {
       const FlatLayer& top = s.flat.layers.back();
       return top.start + top.width - 1;
     }
-    case WorldType::Planetoids: return s.planetoids.ground_level + 1;
-    case WorldType::Tunnels: return 64;
-    case WorldType::BioSpheres: return 65;
-    default: return 120;
+    case WorldType::Planetoids:
+      return s.planetoids.ground_level + 1;
+    case WorldType::Tunnels:
+      return 64;
+    case WorldType::BioSpheres:
+      return 65;
+    default:
+      return 120;
   }
 }
 
@@ -52,15 +56,24 @@ namespace {
 // Not const: the tunnels worker rewrites the border record when it starts.
 std::unique_ptr<WorldWorker> make_worker(AllSettings& s, const StructuresLibrary* structures) {
   switch (static_cast<WorldType>(s.world_type)) {
-    case WorldType::Flat: return make_flat_worker(s.flat, s.border, structures);
-    case WorldType::Original: return make_original_worker(s.original, s.border);
-    case WorldType::Forest: return make_forest_worker(s.forest, s.border);
-    case WorldType::Planetoids: return make_planetoids_worker(s.planetoids, s.border);
-    case WorldType::Tunnels: return make_tunnels_worker(s.tunnels, s.border);
-    case WorldType::Desert: return make_desert_worker(s.desert, s.border);
-    case WorldType::FloatingIslands: return make_islands_worker(s.islands, s.border);
-    case WorldType::BioSpheres: return make_biospheres_worker(s.biospheres, s.border);
-    default: return nullptr;
+    case WorldType::Flat:
+      return make_flat_worker(s.flat, s.border, structures);
+    case WorldType::Original:
+      return make_original_worker(s.original, s.border);
+    case WorldType::Forest:
+      return make_forest_worker(s.forest, s.border);
+    case WorldType::Planetoids:
+      return make_planetoids_worker(s.planetoids, s.border);
+    case WorldType::Tunnels:
+      return make_tunnels_worker(s.tunnels, s.border);
+    case WorldType::Desert:
+      return make_desert_worker(s.desert, s.border);
+    case WorldType::FloatingIslands:
+      return make_islands_worker(s.islands, s.border);
+    case WorldType::BioSpheres:
+      return make_biospheres_worker(s.biospheres, s.border);
+    default:
+      return nullptr;
   }
 }
 

@@ -18,14 +18,13 @@ using testing::mapcheck_script;
 using testing::run_command;
 using testing::shell_quote;
 
-
 std::string read_all(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-#define REQUIRE_MAPCHECK()                                                                     \
-  if (mapcheck_script().empty())                                                               \
+#define REQUIRE_MAPCHECK()                                                                    \
+  if (mapcheck_script().empty())                                                              \
   GTEST_SKIP() << "the map checker (../shared/tools/mapcheck and Node.js) is not available; " \
                   "end-to-end checks skipped"
 
@@ -49,9 +48,10 @@ TEST(FlatCliTest, DefaultMapPassesTheChecker) {
 TEST(FlatCliTest, SameSettingsGiveIdenticalRegionFilesForAnyThreadCount) {
   const auto dir = fresh_temp_folder("determinism");
   for (const char* threads : {"1", "2", "3"}) {
-    const CommandResult r = cli(std::string("generate -q --type flat --size 66 --seed 7 --border wall --set wall_void=1 "
-                                            "--set wall_void_width=2 --threads ") +
-                                threads + " --name T" + threads + " " + shell_quote(dir.string()));
+    const CommandResult r =
+        cli(std::string("generate -q --type flat --size 66 --seed 7 --border wall --set wall_void=1 "
+                        "--set wall_void_width=2 --threads ") +
+            threads + " --name T" + threads + " " + shell_quote(dir.string()));
     ASSERT_EQ(r.exit_code, 0) << r.output;
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir / "T1" / "region")) {
@@ -122,10 +122,10 @@ TEST(FlatCliTest, ExistingMapNeedsOverwrite) {
 
 TEST(FlatCliTest, SettingsFileReproducesTheMap) {
   const auto dir = fresh_temp_folder("reload");
-  ASSERT_EQ(cli("generate -q --size 8 --seed -5 --layers 1:7,10:1,1:2 --border wall --name A " +
-                shell_quote(dir.string()))
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      cli("generate -q --size 8 --seed -5 --layers 1:7,10:1,1:2 --border wall --name A " + shell_quote(dir.string()))
+          .exit_code,
+      0);
   const auto settings = dir / "A" / "settings.txt";
   const CommandResult info = cli("info " + shell_quote(settings.string()));
   EXPECT_EQ(info.exit_code, 0) << info.output;
@@ -164,9 +164,10 @@ TEST(StopCliTest, InterruptAbortsAndRemovesTheMap) {
                               " generate -q --size 512 --seed 4 --name Big " + testing::shell_quote(dir.string());
   // The program runs in the background; the shell sends it SIGINT once its
   // first region file has appeared, then reports its exit code.
-  const testing::CommandResult r = testing::run_command(
-      "(" + command + ") & pid=$!; for i in $(seq 1 600); do ls " + testing::shell_quote((dir / "Big/.ardoven-staging/region").string()) +
-      "/*.mcr >/dev/null 2>&1 && break; sleep 0.1; done; kill -INT $pid; wait $pid; echo exit=$?");
+  const testing::CommandResult r =
+      testing::run_command("(" + command + ") & pid=$!; for i in $(seq 1 600); do ls " +
+                           testing::shell_quote((dir / "Big/.ardoven-staging/region").string()) +
+                           "/*.mcr >/dev/null 2>&1 && break; sleep 0.1; done; kill -INT $pid; wait $pid; echo exit=$?");
   EXPECT_NE(r.output.find("Map generation aborted"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("exit=130"), std::string::npos) << r.output;  // 128 + SIGINT
   EXPECT_FALSE(std::filesystem::exists(dir / "Big")) << r.output;

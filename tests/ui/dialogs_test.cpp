@@ -568,10 +568,13 @@ class DialogsTest : public QObject {
                                  << "50" << false << false
                                  << "You must use the generation of light sourse or skyholes,\nor the tunnels will be "
                                     "pitch black.";
-    QTest::newRow("empty") << "Edit7" << "" << true << false << "You have entered wrong number";
-    QTest::newRow("min 20 above max 15") << "Edit1" << "20" << true << false
+    QTest::newRow("empty") << "Edit7"
+                           << "" << true << false << "You have entered wrong number";
+    QTest::newRow("min 20 above max 15") << "Edit1"
+                                         << "20" << true << false
                                          << "Minimum tunnel radius must not be greater than maximum radius";
-    QTest::newRow("min 15 max 15") << "Edit1" << "15" << true << false << "";
+    QTest::newRow("min 15 max 15") << "Edit1"
+                                   << "15" << true << false << "";
   }
   void tunnelsChecks() {
     QFETCH(QString, field);
@@ -811,13 +814,24 @@ class DialogsTest : public QObject {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("thickness 17 with void") << 2 << "Edit1" << "17" << "Wall thickness must be between 1 and 16";
-    QTest::newRow("thickness empty") << 1 << "Edit1" << "" << "You have entered wrong number";
-    QTest::newRow("void 0") << 2 << "Edit3" << "0" << "Void thickness must be between 1 and 127";
-    QTest::newRow("wall void 64") << 0 << "Edit2" << "64" << "Void thickness must be between 1 and 63";
-    QTest::newRow("castle void 0") << 3 << "Edit4" << "0"
+    QTest::newRow("thickness 17 with void") << 2 << "Edit1"
+                                            << "17"
+                                            << "Wall thickness must be between 1 and 16";
+    QTest::newRow("thickness empty") << 1 << "Edit1"
+                                     << ""
+                                     << "You have entered wrong number";
+    QTest::newRow("void 0") << 2 << "Edit3"
+                            << "0"
+                            << "Void thickness must be between 1 and 127";
+    QTest::newRow("wall void 64") << 0 << "Edit2"
+                                  << "64"
+                                  << "Void thickness must be between 1 and 63";
+    QTest::newRow("castle void 0") << 3 << "Edit4"
+                                   << "0"
                                    << "Void thickness behind a castle wall must be between 1 and 127";
-    QTest::newRow("castle void 10") << 3 << "Edit4" << "10" << "";
+    QTest::newRow("castle void 10") << 3 << "Edit4"
+                                    << "10"
+                                    << "";
   }
   void borderChecks() {
     QFETCH(int, kind);

@@ -1,11 +1,10 @@
 // Generate map after validation: the records and level settings it fills and
 // the exact message sequence of a whole job.
-#include "worlds/generate.h"
-
 #include <gtest/gtest.h>
 
 #include "job/message_queue.h"
 #include "support/run_command.h"
+#include "worlds/generate.h"
 
 namespace ardoven {
 namespace {
