@@ -1,10 +1,14 @@
 #include "ui/preview_window.h"
 
+#include <QBuffer>
 #include <QGridLayout>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPixmap>
+#include <cstdint>
+#include <span>
 
+#include "format/file_io.h"
 #include "ui/form_builder.h"
 #include "ui/prompter.h"
 #include "worlds/desert/desert_preview.h"
@@ -118,9 +122,16 @@ void PreviewWindow::hideEvent(QHideEvent* event) {
 }
 
 QString PreviewWindow::save_to(const QString& path) const {
-  QImageWriter writer(path, "bmp");
+  // Encoded in memory, then written as every file of the program is: to a
+  // temporary name, renamed over a regular file or nothing.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "bmp");
   if (!writer.write(picture_)) return writer.errorString();
-  return {};
+  const std::span<const std::uint8_t> part(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                           static_cast<std::size_t>(bytes.size()));
+  return QString::fromStdString(write_file_atomically(path.toStdString(), {part}));
 }
 
 void PreviewWindow::save_clicked() {

@@ -3,9 +3,11 @@
 // checker's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -18,12 +20,18 @@
 namespace ardoven {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::cli;
 using testing::CommandResult;
 using testing::fresh_temp_folder;
 using testing::shell_quote;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 TEST(MapCliTest, GenerateRenderThenInfoAndRenderViews) {
   const auto dir = fresh_temp_folder("map-cli");
@@ -211,6 +219,48 @@ TEST(MapCliTest, ReaderAgreesWithTheMapCheckerOnBlockCounts) {
   ASSERT_GT(tiles["Chest"], 0);
   EXPECT_TRUE(contains(check.output, "tile entities: Chest " + std::to_string(tiles["Chest"]))) << check.output;
   std::filesystem::remove_all(dir);
+}
+
+// A picture goes to a temporary name and is renamed over a regular file or
+// nothing: a device, a pipe, a link or a folder in its place is refused.
+TEST(RenderCliTest, APictureNeverReplacesALinkAFolderOrASpecialFile) {
+  const auto dir = fresh_temp_folder("render-special");
+  ASSERT_EQ(cli("generate -q --size 6 --seed 1 --name M " + shell_quote(dir.string())).exit_code, 0);
+  std::ofstream(dir / "victim.txt") << "victim";
+  struct Target {
+    const char* name;
+    std::function<bool(const fs::path&)> make;  // false: cannot be made here
+  } targets[] = {
+      {"device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; }},
+      {"pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
+      {"link",
+       [&](const fs::path& p) {
+         fs::create_symlink(dir / "victim.txt", p);
+         return true;
+       }},
+      {"folder", [](const fs::path& p) { return fs::create_directory(p); }},
+  };
+  for (const Target& t : targets) {
+    const auto png = dir / t.name;
+    if (!t.make(png)) {
+      std::cout << "[ NOTE     ] cannot make a " << t.name << " here (needs root); not tried\n";
+      continue;
+    }
+    const auto type = fs::symlink_status(png).type();
+    const CommandResult r =
+        cli("render -q --png " + shell_quote(png.string()) + " " + shell_quote((dir / "M").string()));
+    EXPECT_EQ(r.exit_code, 1) << t.name << ": " << r.output;
+    EXPECT_TRUE(contains(r.output, "Cannot write " + png.string())) << r.output;
+    EXPECT_EQ(fs::symlink_status(png).type(), type) << t.name;
+  }
+  EXPECT_EQ(read_file(dir / "victim.txt"), "victim");
+  // A regular file is replaced.
+  std::ofstream(dir / "old.png") << "old";
+  const CommandResult r =
+      cli("render -q --png " + shell_quote((dir / "old.png").string()) + " " + shell_quote((dir / "M").string()));
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(read_file(dir / "old.png").substr(1, 3), "PNG");
+  fs::remove_all(dir);
 }
 
 }  // namespace

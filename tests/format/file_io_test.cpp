@@ -1,8 +1,10 @@
 #include "format/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -59,6 +61,34 @@ TEST_F(FileIoTest, FailuresGiveTheReasonAndLeaveNothingBehind) {
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(fs::exists(folder / "inside"));
   EXPECT_EQ(entries(), 1u);
+}
+
+// Only a regular file (or nothing) is ever replaced: a link is neither
+// followed nor replaced, a pipe or a device never written into.
+TEST_F(FileIoTest, ALinkAFolderOrASpecialFileInThePlaceIsRefused) {
+  const std::vector<std::uint8_t> data = {1, 2, 3};
+  const fs::path victim = dir_ / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"link to a file", [&](const fs::path& p) { fs::create_symlink(victim, p); }},
+      {"dangling link", [&](const fs::path& p) { fs::create_symlink(dir_ / "nowhere", p); }},
+      {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    const fs::path target = dir_ / (std::string(c.name) + ".png");
+    c.make(target);
+    const auto before = fs::symlink_status(target).type();
+    EXPECT_NE(write_file_atomically(target, {data}).find("only a regular file is ever replaced"), std::string::npos)
+        << c.name;
+    EXPECT_EQ(fs::symlink_status(target).type(), before) << c.name;
+  }
+  EXPECT_EQ(read(victim), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+  EXPECT_EQ(entries(), 5u);  // no temporary left behind
 }
 
 }  // namespace
