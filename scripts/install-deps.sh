@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   zlib1g-dev libpng-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev time
+  libgtest-dev libgmock-dev libbenchmark-dev time strace
   clang libclang-rt-14-dev
   nodejs
   qt6-base-dev fonts-dejavu-extra xvfb xauth

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "cli/map_info.h"
 #include "cli/progress_display.h"
 #include "cli/render_command.h"
 #include "cli/stop_signals.h"
@@ -253,6 +254,9 @@ int run_generate(const GenerateOptions& o) {
   std::filesystem::path folder = std::filesystem::absolute(o.folder, ec);
   if (ec) folder = o.folder;
   const auto map_folder = map_folder_of(folder, s.general.map_name);
+  // A swap an interrupted job left half-done is completed first: the map is
+  // then whole again, whether it is to be rewritten or not.
+  if (!report_recovery(recover_map_folder(map_folder))) return 1;
   // A folder with level.dat, settings.txt or region files holds a map; the
   // job replaces it only when the new map is complete.
   if (map_exists(map_folder) && !o.overwrite) {
@@ -290,6 +294,7 @@ int run_generate(const GenerateOptions& o) {
     std::cerr << "Error: " << error << "\n";
     return 1;
   }
+  if (!job->notice().empty()) std::cout << job->notice() << "\n";
 
   // The level waiter runs beside the message loop, as in the window.
   std::atomic<bool> finished{false};

@@ -128,8 +128,20 @@ RegionTotals read_regions(const RegionListing& listing, const MapInfoOptions& op
 
 }  // namespace
 
+bool report_recovery(const RecoveryResult& recovered, std::ostream& out, std::ostream& err) {
+  if (recovered.outcome == Recovery::Failed) {
+    err << "Error: " << recovered.message << "\n";
+    return false;
+  }
+  if (recovered.outcome == Recovery::Completed) out << recovered.message << "\n";
+  return true;
+}
+
+bool report_recovery(const RecoveryResult& recovered) { return report_recovery(recovered, std::cout, std::cerr); }
+
 int show_map_info(const std::filesystem::path& map_folder, std::ostream& out, std::ostream& err,
                   const MapInfoOptions& options) {
+  if (!report_recovery(recover_map_folder(map_folder), out, err)) return 1;
   int status = 0;
   out << "Map folder: " << map_folder.string() << "\n";
   std::optional<LevelInfo> level;

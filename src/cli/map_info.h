@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <iosfwd>
 
+#include "job/map_folder.h"
+
 namespace ardoven::cli {
 
 struct MapInfoOptions {
@@ -10,11 +12,17 @@ struct MapInfoOptions {
   bool verbose = false;  // name every damaged chunk, not one line per region file
 };
 
-// Prints level.dat's values, the region files' totals and, when present,
-// the settings report's summary. Every region file's header is checked
-// against its size (with `check`, every chunk is read as well). 0 when
-// everything could be read, 1 when a file is missing or damaged (what could
-// be read is still shown).
+// Says what the first look at a map did (recover_map_folder): the completed
+// swap on `out`, a failure as an error on `err`. False when it failed.
+bool report_recovery(const RecoveryResult& recovered, std::ostream& out, std::ostream& err);
+bool report_recovery(const RecoveryResult& recovered);
+
+// Completes a swap an interrupted job left half-done (see map_folder.h),
+// then prints level.dat's values, the region files' totals and, when
+// present, the settings report's summary. Every region file's header is
+// checked against its size (with `check`, every chunk is read as well). 0
+// when everything could be read, 1 when a file is missing or damaged (what
+// could be read is still shown) or the swap cannot be completed.
 int show_map_info(const std::filesystem::path& map_folder, std::ostream& out, std::ostream& err,
                   const MapInfoOptions& options = {});
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "cli/map_info.h"
 #include "cli/progress_display.h"
 #include "cli/stop_signals.h"
 #include "format/level_settings.h"
@@ -47,6 +48,7 @@ int render_map_folder(const RenderRequest& request, const StopSignals* signals) 
     std::cerr << "Error: No map folder at " << request.map_folder.string() << "\n";
     return 2;
   }
+  if (!report_recovery(recover_map_folder(request.map_folder))) return 1;
   if (!png_supported()) {
     std::cerr << "Error: This build cannot write PNG files (libpng was not found)\n";
     return 1;

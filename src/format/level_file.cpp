@@ -136,12 +136,19 @@ std::vector<std::uint8_t> gzip_wrap(const std::vector<std::uint8_t>& nbt) {
 }
 
 std::string write_level_file(LevelSettings& level, const std::filesystem::path& map_folder) {
+  Folder folder;
+  if (const int err = Folder::open(map_folder, folder); err != 0) return reason_of(err);
+  return write_level_file(level, folder);
+}
+
+std::string write_level_file(LevelSettings& level, const Folder& folder) {
   if (level.map_name.empty()) return "The map name is empty";
   level.rain_time = seconds_to_ticks(level.rain_time);
   level.thunder_time = seconds_to_ticks(level.thunder_time);
   const std::optional<std::vector<std::uint8_t>> nbt = build_level_nbt(level, now_ms());
   const std::vector<std::uint8_t> file = gzip_wrap(*nbt);
-  return write_file_atomically(map_folder / "level.dat", {std::span<const std::uint8_t>(file)});
+  const std::span<const std::uint8_t> part(file);
+  return folder.write_file("level.dat", {&part, 1});
 }
 
 }  // namespace ardoven

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "format/folder.h"
 #include "format/level_settings.h"
 
 namespace ardoven {
@@ -28,5 +29,7 @@ std::vector<std::uint8_t> gzip_wrap(const std::vector<std::uint8_t>& nbt);
 // map_folder/level.dat atomically. Returns an empty string on success,
 // otherwise the reason. An empty map name is refused before anything changes.
 std::string write_level_file(LevelSettings& level, const std::filesystem::path& map_folder);
+// The same into a folder held open.
+std::string write_level_file(LevelSettings& level, const Folder& folder);
 
 }  // namespace ardoven

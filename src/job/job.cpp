@@ -3,7 +3,6 @@
 #include <chrono>
 #include <system_error>
 
-#include "format/file_io.h"
 #include "format/level_file.h"
 #include "job/map_folder.h"
 #include "job/thread_pool.h"
@@ -78,25 +77,34 @@ std::unique_ptr<Job> Job::start(JobRequest request, MessageSink& sink, std::stri
     job->cleanup();
     return nullptr;
   }
-  // Under the lock, what is left of our own naming is a killed job's.
-  remove_leftovers(map);
+  // Under the lock, a staging folder is an earlier job's: a swap to
+  // complete, or an unfinished job's files to remove.
+  const Folder& folder = job->lock_.folder();
+  const RecoveryResult recovered = recover_map(folder);
+  if (recovered.outcome == Recovery::Failed) {
+    error = recovered.message;
+    job->cleanup();
+    return nullptr;
+  }
+  if (recovered.outcome == Recovery::Completed) job->notice_ = recovered.message;
+  remove_temporary_files(folder);
   if (!job->request_.overwrite_confirmed && map_exists(map)) {
     error = "Map already exists: " + map.string();
     job->cleanup();
     return nullptr;
   }
-  std::filesystem::create_directories(job->output_.region_folder(), ec);
-  if (ec) {
-    error = "Cannot create the folder " + job->output_.region_folder().string() + ": " + ec.message();
+  // What would stop the swap at the end is found now, before any work.
+  error = check_map_replaceable(folder);
+  if (error.empty()) error = job->make_staging_folder();
+  if (!error.empty()) {
     job->cleanup();
     return nullptr;
   }
   // The report is the first file of the new map; like every other file it
   // stays in the staging folder until the map is complete.
   const auto& text = job->request_.settings_report;
-  error = write_file_atomically(
-      job->staging_ / "settings.txt",
-      {std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())});
+  const std::span<const std::uint8_t> report(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  error = job->staging_folder_.write_file("settings.txt", {&report, 1});
   if (!error.empty()) {
     error = "Cannot write " + (map / "settings.txt").string() + ": " + error;
     job->cleanup();
@@ -105,6 +113,23 @@ std::unique_ptr<Job> Job::start(JobRequest request, MessageSink& sink, std::stri
   if (job->request_.threads > 1) job->pool_ = std::make_unique<ThreadPool>(job->request_.threads);
   job->worker_ = std::thread([raw = job.get()] { raw->worker_main(); });
   return job;
+}
+
+std::string Job::make_staging_folder() {
+  // A folder this job makes itself and holds open: nothing planted in its
+  // place, before or during the job, can take the job's files elsewhere.
+  const Folder& map = lock_.folder();
+  if (const int err = map.make_child(kStagingFolderName); err != 0) {
+    return "Cannot create the folder " + staging_.string() + ": " + reason_of(err);
+  }
+  staging_made_ = true;
+  Folder region;
+  int err = map.open_child(kStagingFolderName, staging_folder_);
+  if (err == 0) err = staging_folder_.make_child("region");
+  if (err == 0) err = staging_folder_.open_child("region", region);
+  if (err != 0) return "Cannot create the folder " + output_.region_folder().string() + ": " + reason_of(err);
+  output_.use_folder(std::move(region));
+  return "";
 }
 
 void Job::worker_main() {
@@ -132,12 +157,11 @@ void Job::worker_main() {
 void Job::cleanup() {
   // Only what this job made: the staging folder with the new map's files, and
   // the folders it created when they are then empty. An old map and files of
-  // others in the map folder are never touched.
+  // others in the map folder are never touched; a swap that began keeps its
+  // journal for the next look at the map.
+  if (journal_kept_) return;
+  if (lock_.held() && staging_made_) lock_.folder().remove_tree(kStagingFolderName);
   std::error_code ec;
-  // Without the lock the staging folder may be another job's.
-  if (lock_.held() && std::filesystem::is_directory(std::filesystem::symlink_status(staging_, ec))) {
-    std::filesystem::remove_all(staging_, ec);
-  }
   for (const auto& folder : created_folders_) std::filesystem::remove(folder, ec);  // fails unless empty
 }
 
@@ -153,16 +177,18 @@ JobResult Job::wait() {
     // Every message the worker posted has passed the tracking sink by now,
     // so the spawn point and the size on disk are final.
     result.status = JobStatus::Failed;
-    if (std::string err = write_level_file(level_, staging_); !err.empty()) {
+    if (std::string err = write_level_file(level_, staging_folder_); !err.empty()) {
       result.error = "Cannot write " + (request_.map_folder / "level.dat").string() + ": " + err;
-    } else if (err = install_staged_map(staging_, request_.map_folder); !err.empty()) {
-      result.error = "Cannot put the new map in place: " + err;
+    } else if (const SwapResult swap = install_staged_map(lock_.folder(), staging_folder_); !swap.error.empty()) {
+      result.error = "Cannot put the new map in place: " + swap.error;
+      journal_kept_ = swap.journal_kept;
     } else {
       result.status = JobStatus::Complete;
     }
   }
   if (result.status != JobStatus::Complete) cleanup();
   finished_ = true;
+  staging_folder_ = Folder();
   lock_.release();
   pool_.reset();
   result.seconds = round_ms_to_seconds(steady_ms() - start_ms_);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "format/folder.h"
 #include "format/level_settings.h"
 #include "job/map_lock.h"
 #include "job/messages.h"
@@ -25,7 +26,7 @@ struct JobRequest {
   std::filesystem::path map_folder;  // folder + map name
   LevelSettings level;               // as filled at Generate; the job keeps its own copy
   std::unique_ptr<WorldWorker> worker;
-  ChunkRect rect;                    // the map's chunk rectangle before widening
+  ChunkRect rect;  // the map's chunk rectangle before widening
   int widening = 0;
   std::int64_t seed = 0;
   bool populate = false;
@@ -54,27 +55,37 @@ class Job {
  public:
   // Job start: posts the busy-state messages, makes the map folder and locks
   // it for the whole job (a second job on the same map is refused at once),
-  // refuses an existing map unless the overwrite was confirmed, writes settings.txt
-  // into the hidden staging folder (see map_folder.h) and starts the worker
-  // thread, which writes its region files there too. On failure nothing is
-  // started, `error` says why, and the caller leaves its busy state itself.
+  // completes a swap that an interrupted job left half-done (see
+  // map_folder.h; notice() then says so), refuses an existing map unless the
+  // overwrite was confirmed, checks that the map's files can be replaced,
+  // makes the hidden staging folder, writes settings.txt into it and starts
+  // the worker thread, which writes its region files there too. On failure
+  // nothing is started, `error` says why, and the caller leaves its busy
+  // state itself.
   static std::unique_ptr<Job> start(JobRequest request, MessageSink& sink, std::string& error);
   ~Job();
+
+  // kSwapCompletedNotice when the start completed an interrupted swap.
+  const std::string& notice() const { return notice_; }
 
   // Stop generation: the worker stops at its next check.
   void request_stop() { stop_.store(true); }
   bool stop_requested() const { return stop_.load(); }
 
   // The level waiter: waits for the worker; for a complete job writes
-  // level.dat and then replaces the old map's files with the new ones; after
-  // a stop or failure removes what the job wrote, leaving an old map exactly
-  // as it was. Call once.
+  // level.dat and then replaces the old map's files with the new ones, all
+  // of it on the disk before it returns Complete; after a stop or failure
+  // removes what the job wrote, leaving an old map exactly as it was (a swap
+  // that failed half-way keeps its journal, and the next look at the map
+  // completes it). Call once.
   JobResult wait();
 
  private:
   Job(JobRequest request, MessageSink& sink);
   void worker_main();
   void cleanup();
+  // Makes the staging folder and its region folder; "" or why not.
+  std::string make_staging_folder();
 
   // Forwards messages to the front end and keeps the spawn point and the
   // size on disk for the level file.
@@ -99,9 +110,13 @@ class Job {
   std::string worker_error_;
   std::vector<std::string> notices_;  // the worker's, handed over at its end
   bool worker_stopped_ = false;
-  bool finished_ = false;                               // wait() has run
-  MapLock lock_;                                        // held from start to the end of wait()
-  std::filesystem::path staging_;                       // where the new map is written
+  bool finished_ = false;          // wait() has run
+  MapLock lock_;                   // held from start to the end of wait()
+  std::filesystem::path staging_;  // where the new map is written
+  Folder staging_folder_;          // the staging folder, made by this job
+  bool staging_made_ = false;
+  bool journal_kept_ = false;  // a swap began and stopped half-way
+  std::string notice_;
   std::vector<std::filesystem::path> created_folders_;  // made by this job, deepest first
   std::int64_t start_ms_ = 0;
 };

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "format/folder.h"
+
 namespace ardoven {
 
 class MapLock {
@@ -19,10 +21,15 @@ class MapLock {
   // cannot be opened).
   std::string acquire(const std::filesystem::path& folder);
   void release();
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return folder_.is_open(); }
+  // The last acquire() failed because another job holds the lock.
+  bool busy() const { return busy_; }
+  // The locked folder, held open: what the job does in it goes through this.
+  const Folder& folder() const { return folder_; }
 
  private:
-  int fd_ = -1;
+  Folder folder_;
+  bool busy_ = false;
 };
 
 }  // namespace ardoven

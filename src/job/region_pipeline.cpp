@@ -62,6 +62,11 @@ bool chunk_repeated(int cx, int cz, int rx, int rz, const RegionRange& xr, const
   return first_z < rz;
 }
 
+std::string JobOutput::write(const std::string& name, std::span<const std::span<const std::uint8_t>> parts) const {
+  if (folder_.is_open()) return folder_.write_file(name, parts);
+  return write_file_atomically(region_folder_ / name, parts);
+}
+
 void JobOutput::record(const std::filesystem::path& p) {
   std::lock_guard lock(mutex_);
   written_.push_back(p);
@@ -187,8 +192,9 @@ class RegionFinisher {
         ctx_.post(kMsgChunksDone, JobContext::kThreadNumber, chunks_written_);
       }
     }
-    const auto path = out_.region_folder() / region_file_name(t.rx, t.rz);
-    const std::string error = write_file_atomically(path, builder_.parts());
+    const std::string name = region_file_name(t.rx, t.rz);
+    const auto path = out_.region_folder() / name;
+    const std::string error = out_.write(name, builder_.parts());
     if (!error.empty()) {
       ctx_.post(kMsgDiagnostic, kDiagRegionFileFailed, kDiagRegionFileFailedValue);
       throw JobFailed("Cannot write region file " + path.string() + ": " + error);

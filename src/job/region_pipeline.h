@@ -14,8 +14,11 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "format/folder.h"
 #include "job/job_context.h"
 #include "job/region_buffer.h"
 
@@ -75,11 +78,17 @@ class JobOutput {
  public:
   explicit JobOutput(std::filesystem::path region_folder) : region_folder_(std::move(region_folder)) {}
   const std::filesystem::path& region_folder() const { return region_folder_; }
+  // From now on region files are written into this folder, held open (a job
+  // opens the one it made; without it they go to region_folder()).
+  void use_folder(Folder folder) { folder_ = std::move(folder); }
+  // Writes region file `name` as Folder::write_file does; "" or the reason.
+  std::string write(const std::string& name, std::span<const std::span<const std::uint8_t>> parts) const;
   void record(const std::filesystem::path& p);
   std::vector<std::filesystem::path> written() const;
 
  private:
   std::filesystem::path region_folder_;
+  Folder folder_;
   mutable std::mutex mutex_;
   std::vector<std::filesystem::path> written_;
 };

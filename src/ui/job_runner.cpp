@@ -28,8 +28,13 @@ bool JobRunner::has_region_folder(const std::filesystem::path& folder, const std
   return std::filesystem::is_directory(map_folder_of(folder, map_name) / "region", ec);
 }
 
+RecoveryResult JobRunner::recover(const std::filesystem::path& folder, const std::string& map_name) {
+  return recover_map_folder(map_folder_of(folder, map_name));
+}
+
 std::string JobRunner::start(AllSettings& settings, const std::filesystem::path& folder, bool overwrite_confirmed) {
   if (job_) return "A map is being generated already";
+  start_notice_.clear();
   std::string error;
   const unsigned cores = std::thread::hardware_concurrency();
   auto request = prepare_job(settings, folder, cores == 0 ? 1 : static_cast<int>(cores), structures_.get(), error);
@@ -37,6 +42,7 @@ std::string JobRunner::start(AllSettings& settings, const std::filesystem::path&
   request->overwrite_confirmed = overwrite_confirmed;
   job_ = Job::start(std::move(*request), sink_, error);
   if (!job_) return error.empty() ? std::string("The job could not start") : error;
+  start_notice_ = job_->notice();
   waiter_ = std::thread([this, job = job_.get()] {
     JobResult result = job->wait();
     // The end of the job is the window's business: hand it to its thread.

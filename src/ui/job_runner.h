@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "job/job.h"
+#include "job/map_folder.h"
 #include "settings/records.h"
 
 namespace ardoven {
@@ -29,6 +30,9 @@ class JobRunner : public QObject {
   // Whether the map there has a region folder (the window logs it before a
   // confirmed rewrite).
   static bool has_region_folder(const std::filesystem::path& folder, const std::string& map_name);
+  // The first look at a map: completes a swap that an interrupted job left
+  // half-done (see core/map_folder.h).
+  static RecoveryResult recover(const std::filesystem::path& folder, const std::string& map_name);
 
   // Fills the records from the general settings and starts the job; an
   // existing map is rewritten only when `overwrite_confirmed` (the library
@@ -37,6 +41,8 @@ class JobRunner : public QObject {
   std::string start(AllSettings& settings, const std::filesystem::path& folder, bool overwrite_confirmed);
   void stop();
   bool running() const { return job_ != nullptr; }
+  // What the last start() said besides starting (a completed swap), or "".
+  const std::string& start_notice() const { return start_notice_; }
   bool structures_library() const { return structures_ != nullptr; }
 
  Q_SIGNALS:
@@ -50,6 +56,7 @@ class JobRunner : public QObject {
   std::unique_ptr<StructuresLibrary> structures_;
   std::unique_ptr<Job> job_;
   std::thread waiter_;
+  std::string start_notice_;
 };
 
 }  // namespace ardoven::ui

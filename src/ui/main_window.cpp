@@ -461,6 +461,18 @@ void MainWindow::generate_clicked() {
   append_log("Path:" + folder_text);
   const std::filesystem::path folder = folder_text.toStdString();
 
+  // A swap an interrupted job left half-done is completed first: the map is
+  // whole again before the question whether to rewrite it.
+  const RecoveryResult recovered = JobRunner::recover(folder, general.map_name);
+  if (recovered.outcome == Recovery::Failed) {
+    prompter_.error(this, box_text(recovered.message));
+    return;
+  }
+  if (recovered.outcome == Recovery::Completed) {
+    append_log(QString::fromStdString(recovered.message));
+    prompter_.notice(this, QString::fromStdString(recovered.message));
+  }
+
   bool overwrite = false;
   if (JobRunner::map_exists(folder, general.map_name)) {
     if (!prompter_.confirm(this, "Confirmation", box_text(overwrite_question(probe)))) return;
@@ -485,6 +497,11 @@ void MainWindow::generate_clicked() {
     apply_busy(false);
     status_->show_model(model_);
     prompter_.error(this, box_text(error));
+    return;
+  }
+  if (!runner_->start_notice().empty()) {
+    append_log(QString::fromStdString(runner_->start_notice()));
+    prompter_.notice(this, QString::fromStdString(runner_->start_notice()));
   }
 }
 

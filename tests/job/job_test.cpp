@@ -277,6 +277,40 @@ TEST(JobFailureTest, UnwritableSettingsReportStartsNothing) {
   std::filesystem::remove_all(dir);
 }
 
+// What would stop the swap at the end is found before the job starts: the
+// map folder's region folder, a region file or level.dat as a link.
+TEST(JobOverwriteTest, ALinkInTheOldMapIsRefusedBeforeTheJobStarts) {
+  const auto dir = testing::fresh_temp_folder("job-links");
+  const auto outside = dir / "outside";
+  std::filesystem::create_directories(outside / "region");
+  std::ofstream(outside / "level.dat") << "outside level";
+  std::ofstream(outside / "region" / "r.0.0.mcr") << "outside region";
+  const struct {
+    const char* name;
+    std::filesystem::path target;
+  } links[] = {{"region", outside / "region"},
+               {"region/r.0.0.mcr", outside / "region" / "r.0.0.mcr"},
+               {"level.dat", outside / "level.dat"}};
+  for (const auto& link : links) {
+    const auto map = dir / "M";
+    std::filesystem::remove_all(map);
+    make_old_map(map);
+    std::filesystem::remove_all(map / link.name);
+    std::filesystem::create_symlink(link.target, map / link.name);
+    const auto before = snapshot(map);
+    const auto outside_before = snapshot(outside);
+    Recorder sink;
+    auto request = request_for(map, 6, 1, std::make_unique<StandInWorker>());
+    request.overwrite_confirmed = true;
+    std::string error;
+    EXPECT_FALSE(Job::start(std::move(request), sink, error)) << link.name;
+    EXPECT_NE(error.find((map / link.name).string()), std::string::npos) << error;
+    EXPECT_EQ(snapshot(map), before) << link.name;
+    EXPECT_EQ(snapshot(outside), outside_before) << link.name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // Holds the job in its first chunk until released.
 struct Gate : StandInWorker {
   std::atomic<bool>* entered;
@@ -319,6 +353,34 @@ TEST(JobLockTest, ASecondJobOnTheSameMapIsRefusedAtOnce) {
   auto request = request_for(map, 6, 1, std::make_unique<StandInWorker>());
   request.overwrite_confirmed = true;
   EXPECT_EQ(run_job(std::move(request)).result.status, JobStatus::Complete);
+  std::filesystem::remove_all(dir);
+}
+
+// The swap checks everything again before its first change: a link planted
+// while the job ran stops it with the old map whole.
+TEST(JobOverwriteTest, ALinkPlantedDuringTheJobStopsTheSwapBeforeItsFirstChange) {
+  const auto dir = testing::fresh_temp_folder("job-late-link");
+  const auto map = dir / "M";
+  make_old_map(map);
+  std::ofstream(dir / "elsewhere") << "elsewhere";
+  std::atomic<bool> entered{false}, open{false};
+  Recorder sink;
+  std::unique_ptr<Job> job;
+  start_overwrite(job, request_for(map, 6, 1, std::make_unique<Gate>(&entered, &open)), sink);
+  ASSERT_TRUE(job);
+  while (!entered.load()) std::this_thread::yield();
+  std::filesystem::remove(map / "level.dat");
+  std::filesystem::create_symlink(dir / "elsewhere", map / "level.dat");
+  const auto before = snapshot(map);
+  open.store(true);
+  const JobResult result = job->wait();
+  EXPECT_EQ(result.status, JobStatus::Failed);
+  EXPECT_NE(result.error.find("level.dat is a link, folder or special file"), std::string::npos) << result.error;
+  auto expected = before;
+  for (auto it = expected.begin(); it != expected.end();) {
+    it = it->first.starts_with(kStagingFolderName) ? expected.erase(it) : std::next(it);
+  }
+  EXPECT_EQ(snapshot(map), expected);
   std::filesystem::remove_all(dir);
 }
 

@@ -17,9 +17,10 @@ namespace ardoven::testing {
 
 class ChildProcess {
  public:
-  // Starts `program` with `args`; stdout and stderr go to `log`.
+  // Starts `program` with `args` and this process's environment plus
+  // `extra_env` ("NAME=value"); stdout and stderr go to `log`.
   ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& log)
+               const std::filesystem::path& log, const std::vector<std::string>& extra_env = {})
       : log_(log), program_(program.string()), args_(args) {
     // Everything the child needs is ready before the fork: after it, the
     // child only calls what is safe there.
@@ -27,6 +28,11 @@ class ChildProcess {
     argv.push_back(program_.data());
     for (auto& a : args_) argv.push_back(a.data());
     argv.push_back(nullptr);
+    for (char** e = environ; *e != nullptr; ++e) env_.emplace_back(*e);
+    env_.insert(env_.end(), extra_env.begin(), extra_env.end());
+    std::vector<char*> envp;
+    for (auto& e : env_) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const std::string log_name = log.string();
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -40,7 +46,7 @@ class ChildProcess {
       ::signal(SIGTERM, SIG_DFL);
       ::signal(SIGHUP, SIG_DFL);
       ::signal(SIGPIPE, SIG_DFL);
-      ::execv(program_.c_str(), argv.data());
+      ::execve(program_.c_str(), argv.data(), envp.data());
       ::_exit(127);
     }
   }
@@ -72,6 +78,7 @@ class ChildProcess {
   std::filesystem::path log_;
   std::string program_;
   std::vector<std::string> args_;
+  std::vector<std::string> env_;
   pid_t pid_ = -1;
   bool waited_ = false;
   int code_ = -1;

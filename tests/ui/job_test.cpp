@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "job/map_folder.h"
 #include "ui/app_messages.h"
 #include "ui/display_font.h"
 #include "ui/main_window.h"
@@ -182,6 +183,39 @@ class JobTest : public QObject {
     window.reset();  // waits for the job's end; nothing is left behind
     QVERIFY(!fs::exists(folder() / "New map" / "level.dat"));
     QVERIFY(!fs::exists(folder() / "New map"));
+  }
+
+  // The window completes a swap that an interrupted job left half-done and
+  // says so, as the command line does, before it asks about rewriting.
+  void aHalfReplacedMapIsCompletedAndSaidSo() {
+    generate(6);
+    const fs::path map = folder() / "New map";
+    const fs::path staging = map / ".ardoven-staging";
+    fs::create_directories(staging / "region");
+    std::ofstream(staging / "level.dat") << "the new level";
+    std::ofstream(staging / "swap.journal") << encode_swap_journal({{SwapStep::Kind::Move, "level.dat"}});
+    prompter->clear();
+    prompter->confirm_answers = {false};
+    window->generate_clicked();
+    QCOMPARE(prompter->boxes.size(), std::size_t{2});
+    QCOMPARE(prompter->boxes[0].caption, QString("Notice"));
+    QCOMPARE(prompter->boxes[0].text, QString("Finished replacing the map that an interrupted job left half-replaced"));
+    QCOMPARE(prompter->boxes[1].text, QString("Map already exists. Are you sure you want to rewrite it?"));
+    std::ifstream level(map / "level.dat");
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(level), {}), std::string("the new level"));
+    QVERIFY(!fs::exists(staging));
+    QVERIFY(window->log_lines().contains("Finished replacing the map that an interrupted job left half-replaced"));
+
+    // A journal that cannot be used is refused, and nothing starts.
+    fs::create_directories(staging);
+    std::ofstream(staging / "swap.journal") << encode_swap_journal({{SwapStep::Kind::Move, "../elsewhere"}});
+    prompter->clear();
+    window->generate_clicked();
+    QCOMPARE(prompter->boxes.size(), std::size_t{1});
+    QCOMPARE(prompter->boxes[0].caption, QString("Error"));
+    QVERIFY2(prompter->last_text().contains("its journal"), qPrintable(prompter->last_text()));
+    QVERIFY(!window->runner().running());
+    QVERIFY(fs::exists(staging / "swap.journal"));
   }
 
   void aJobThatCannotStartLeavesTheBusyState() {
