@@ -85,6 +85,7 @@ TEST(InputCliTest, WhatTheGameCannotReadIsRefused) {
   } cases[] = {
       {"--layers 1:7,1:200", "a block id 0..115"},
       {"--name 'K\xFCste'", "Map name must be valid UTF-8 text"},
+      {"--name .ardoven-staging", "is reserved for the program's own use"},
   };
   for (const auto& c : cases) {
     const CommandResult r = cli(std::string("generate -q --size 6 ") + c.args + " " + shell_quote(dir.string()));

@@ -99,10 +99,11 @@ TEST(SettingsFileLimits, EachLimitIsAcceptedAndTheNextValueRefused) {
 }
 
 TEST(GeneralChecks, MapNames) {
-  for (const char* good : {"New map", "map_2", "Карта", "a..b", "Beach \xF0\x9F\x98\x80"}) {
+  for (const char* good : {"New map", "map_2", "Карта", "a..b", "Beach \xF0\x9F\x98\x80", ".ardoven-staging2"}) {
     EXPECT_EQ(check_map_name(good), "") << good;
   }
-  for (const char* bad : {"", ".", "..", "a/b", "..\\x", "tab\there", "del\x7F", "latin1 K\xFCste", "cut \xF0\x9F"}) {
+  for (const char* bad :
+       {"", ".", "..", "a/b", "..\\x", "tab\there", "del\x7F", "latin1 K\xFCste", "cut \xF0\x9F", ".ardoven-staging"}) {
     EXPECT_NE(check_map_name(bad), "") << bad;
   }
   // Spaces a file manager would not show.

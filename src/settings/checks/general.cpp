@@ -1,6 +1,7 @@
 #include "settings/checks/general.h"
 
 #include "format/modified_utf8.h"
+#include "job/map_folder.h"
 #include "settings/sid.h"
 #include "settings/text.h"
 
@@ -97,6 +98,8 @@ std::string check_map_name(std::string_view name) {
   if (name == "." || name == "..") return "Map name can't be \".\" or \"..\"";
   // Spaces at either end are easily missed, and file managers hide them.
   if (name.front() == ' ' || name.back() == ' ') return "Map name can't begin or end with a space";
+  // The program's own folder inside every map folder.
+  if (is_reserved_name(name)) return "Map name \"" + std::string(name) + "\" is reserved for the program's own use";
   for (char c : name) {
     if (c == '/' || c == '\\') return "Map name can't contain path separators (\"/\" or \"\\\")";
     auto u = static_cast<unsigned char>(c);
