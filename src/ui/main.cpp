@@ -7,6 +7,7 @@
 #include "ui/display_font.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
+#include "ui/quit_signals.h"
 #include "ui/splash_window.h"
 
 namespace {
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
   if (!font_error.isEmpty()) warn_font(font_error);
   ardoven::ui::QtPrompter prompter;
   ardoven::ui::MainWindow window(prompter);
+  ardoven::ui::QuitSignals quit_signals;
+  QObject::connect(&quit_signals, &ardoven::ui::QuitSignals::received, &window,
+                   &ardoven::ui::MainWindow::quit_on_signal);
   window.show();
   return QApplication::exec();
 }

@@ -531,6 +531,16 @@ void MainWindow::stop_clicked() {
   append_log("Termination done");
 }
 
+void MainWindow::quit_on_signal(int signal_number) {
+  quit_code_ = 128 + signal_number;
+  if (runner_->running()) {
+    runner_->stop();  // the job's end quits
+    append_log("Termination done");
+    return;
+  }
+  QCoreApplication::exit(quit_code_);
+}
+
 void MainWindow::on_job_finished(const JobResult& result) {
   const std::int64_t chunks = model_.progress_max;
   model_.reset_after_job();
@@ -539,6 +549,13 @@ void MainWindow::on_job_finished(const JobResult& result) {
   apply_busy(false);
   setEnabled(true);
   append_log("Time:" + QString::number(result.seconds));
+  if (quit_code_ != 0) {
+    // The job has removed what it wrote (or completed its map): nobody is
+    // left to read a box.
+    Q_EMIT job_finished(result);
+    QCoreApplication::exit(quit_code_);
+    return;
+  }
   const QString time = QString::fromStdString(result.time_text);
   switch (result.status) {
     case JobStatus::Complete: {

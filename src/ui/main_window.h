@@ -64,6 +64,10 @@ class MainWindow : public QMainWindow {
   void load_settings_clicked();        // Button8
   void world_type_changed(int index);  // ComboBox1
   void test_provider_clicked();        // the hidden "Test provider"
+  // A stop signal (see quit_signals.h): a running job is stopped and removes
+  // what it wrote, then the program quits with 128 + the signal's number;
+  // no box is shown for that job.
+  void quit_on_signal(int signal_number);
   // Puts the settings (after a load) back into the controls.
   void show_settings();
 
@@ -96,6 +100,7 @@ class MainWindow : public QMainWindow {
   JobRunner* runner_;
   std::size_t log_shown_ = 0;
   std::filesystem::path last_map_;
+  int quit_code_ = 0;  // set by a stop signal
 
   // Controls, by their names.
   QLineEdit *edit1_, *edit2_, *edit3_, *edit4_, *edit6_, *edit7_, *edit8_, *edit9_;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +20,7 @@
 #include "ui/display_font.h"
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
+#include "ui/quit_signals.h"
 #include "ui/splash_window.h"
 #include "ui/status_line.h"
 #include "ui_test_support.h"
@@ -183,6 +185,26 @@ class JobTest : public QObject {
     window.reset();  // waits for the job's end; nothing is left behind
     QVERIFY(!fs::exists(folder() / "New map" / "level.dat"));
     QVERIFY(!fs::exists(folder() / "New map"));
+  }
+
+  // SIGTERM (and SIGHUP, SIGINT) as the command line handles them: stop the
+  // job, let it remove what it wrote, then quit with 128 + the signal.
+  void aStopSignalStopsTheJobCleansUpAndQuits() {
+    QuitSignals signals;
+    connect(&signals, &QuitSignals::received, window.get(), &MainWindow::quit_on_signal);
+    child<QLineEdit>(window.get(), "Edit1")->setText("256");
+    window->generate_clicked();
+    QVERIFY(window->runner().running());
+    QVERIFY(wait_until([&] { return fs::exists(folder() / "New map" / ".ardoven-staging" / "settings.txt"); }));
+    QTimer guard;  // a quit that never comes fails instead of hanging
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(120000);
+    ::raise(SIGTERM);
+    QCOMPARE(QCoreApplication::exec(), 128 + SIGTERM);
+    QCOMPARE(finished, 1);
+    QVERIFY(!fs::exists(folder() / "New map"));
+    QVERIFY(prompter->boxes.empty());  // nobody is left to read one
   }
 
   // The window completes a swap that an interrupted job left half-done and
