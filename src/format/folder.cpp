@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -34,18 +36,27 @@ std::string temporary_name(const std::string& name, unsigned attempt) {
   return tmp;
 }
 
-// Writes everything, then flushes it to the disk; 0 or the error number.
-// Buffered bytes reach the system only at the flush, where a full disk often
-// shows first.
-int write_and_sync(std::FILE* f, std::span<const std::span<const std::uint8_t>> parts) {
+// Writes every part, many at a time; 0 or the error number.
+int write_all(int fd, std::span<const std::span<const std::uint8_t>> parts) {
+  std::vector<iovec> pieces;
+  pieces.reserve(parts.size());
   for (const auto& part : parts) {
-    if (part.empty()) continue;
-    errno = 0;
-    if (std::fwrite(part.data(), 1, part.size(), f) != part.size()) return last_error();
+    if (!part.empty()) pieces.push_back({const_cast<std::uint8_t*>(part.data()), part.size()});
   }
-  errno = 0;
-  if (std::fflush(f) != 0) return last_error();
-  if (::fsync(::fileno(f)) != 0) return last_error();
+  std::size_t next = 0;
+  while (next < pieces.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - next, IOV_MAX));
+    const ssize_t n = ::writev(fd, pieces.data() + next, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return last_error();
+    // Skip what was written; a short write resumes inside a piece.
+    auto left = static_cast<std::size_t>(n);
+    while (next < pieces.size() && left >= pieces[next].iov_len) left -= pieces[next++].iov_len;
+    if (left > 0) {
+      pieces[next].iov_base = static_cast<std::uint8_t*>(pieces[next].iov_base) + left;
+      pieces[next].iov_len -= left;
+    }
+  }
   return 0;
 }
 
@@ -137,6 +148,14 @@ int Folder::entries(std::vector<std::string>& names) const {
 }
 
 std::string Folder::write_file(const std::string& name, std::span<const std::span<const std::uint8_t>> parts) const {
+  PendingFile file;
+  if (std::string e = write_unsynced(name, parts, file); !e.empty()) return e;
+  return finish(file);
+}
+
+std::string Folder::write_unsynced(const std::string& name, std::span<const std::span<const std::uint8_t>> parts,
+                                   PendingFile& out) const {
+  abandon(out);
   if (name.empty()) return reason_of(EISDIR);
   std::string tmp;
   int fd = -1;
@@ -146,27 +165,41 @@ std::string Folder::write_file(const std::string& name, std::span<const std::spa
     if (fd < 0 && errno != EEXIST) return reason_of(errno);
   }
   if (fd < 0) return reason_of(EEXIST);
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (f == nullptr) {
-    const int err = last_error();
-    ::close(fd);
-    ::unlinkat(fd_, tmp.c_str(), 0);
+  out = {fd, tmp, name};
+  if (const int err = write_all(fd, parts); err != 0) {
+    abandon(out);
     return reason_of(err);
   }
-  int err = write_and_sync(f, parts);
-  errno = 0;
-  if (std::fclose(f) != 0 && err == 0) err = last_error();
+  // Only a start: the disk takes the bytes while the caller goes on.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return "";
+}
+
+std::string Folder::finish(PendingFile& file) const {
+  if (!file.pending()) return "";
+  int err = ::fsync(file.fd) == 0 ? 0 : last_error();
   if (err == 0) {
-    const EntryKind there = kind_of(name);
+    const EntryKind there = kind_of(file.name);
     if (there != EntryKind::Missing && there != EntryKind::File) {
-      ::unlinkat(fd_, tmp.c_str(), 0);
+      abandon(file);
       return "a link, folder or special file is in its place (only a regular file is ever replaced)";
     }
-    if (::renameat(fd_, tmp.c_str(), fd_, name.c_str()) == 0) return "";
-    err = last_error();
+    if (::renameat(fd_, file.temporary.c_str(), fd_, file.name.c_str()) != 0) err = last_error();
   }
-  ::unlinkat(fd_, tmp.c_str(), 0);
-  return reason_of(err);
+  if (err != 0) {
+    abandon(file);
+    return reason_of(err);
+  }
+  ::close(file.fd);
+  file = {};
+  return "";
+}
+
+void Folder::abandon(PendingFile& file) const {
+  if (!file.pending()) return;
+  ::close(file.fd);
+  ::unlinkat(fd_, file.temporary.c_str(), 0);
+  file = {};
 }
 
 int Folder::read_file(const std::string& name, std::string& out, std::size_t limit) const {

@@ -58,6 +58,20 @@ class Folder {
   // or nothing. Returns "" or the reason; on failure the temporary file is
   // removed and an earlier file at `name` is untouched.
   std::string write_file(const std::string& name, std::span<const std::span<const std::uint8_t>> parts) const;
+  // write_file in two halves, so that the disk writes the bytes while the
+  // caller does other work: write_unsynced leaves them in a temporary file
+  // whose writeback has begun; finish flushes it and renames it to its name
+  // (or removes it and says why not); abandon just removes it.
+  struct PendingFile {
+    int fd = -1;
+    std::string temporary, name;
+    bool pending() const { return fd >= 0; }
+  };
+  std::string write_unsynced(const std::string& name, std::span<const std::span<const std::uint8_t>> parts,
+                             PendingFile& out) const;
+  std::string finish(PendingFile& file) const;
+  void abandon(PendingFile& file) const;
+
   // Reads the regular file `name` (never through a link); EFBIG when it is
   // longer than `limit` bytes.
   int read_file(const std::string& name, std::string& out, std::size_t limit) const;

@@ -62,10 +62,24 @@ bool chunk_repeated(int cx, int cz, int rx, int rz, const RegionRange& xr, const
   return first_z < rz;
 }
 
-std::string JobOutput::write(const std::string& name, std::span<const std::span<const std::uint8_t>> parts) const {
-  if (folder_.is_open()) return folder_.write_file(name, parts);
-  return write_file_atomically(region_folder_ / name, parts);
+std::string JobOutput::failed(const std::string& name, const std::string& reason) const {
+  return reason.empty() ? "" : "Cannot write region file " + (region_folder_ / name).string() + ": " + reason;
 }
+
+std::string JobOutput::write(const std::string& name, std::span<const std::span<const std::uint8_t>> parts) {
+  if (!folder_.is_open()) return failed(name, write_file_atomically(region_folder_ / name, parts));
+  // The previous file's bytes have had a region's time to reach the disk:
+  // flushing it now mostly finds them there.
+  if (std::string e = flush(); !e.empty()) return e;
+  return failed(name, folder_.write_unsynced(name, parts, pending_));
+}
+
+std::string JobOutput::flush() {
+  const std::string name = pending_.name;
+  return failed(name, folder_.finish(pending_));
+}
+
+void JobOutput::abandon() { folder_.abandon(pending_); }
 
 void JobOutput::record(const std::filesystem::path& p) {
   std::lock_guard lock(mutex_);
@@ -103,6 +117,15 @@ SerialiserState& serialiser_state() {
 class RegionFinisher {
  public:
   RegionFinisher(JobContext& ctx, JobOutput& out) : ctx_(ctx), out_(out) {}
+
+  // The last region file reaches the disk before the loop ends.
+  void flush() {
+    if (const std::string error = out_.flush(); !error.empty()) fail(error);
+  }
+  [[noreturn]] void fail(const std::string& error) {
+    ctx_.post(kMsgDiagnostic, kDiagRegionFileFailed, kDiagRegionFileFailedValue);
+    throw JobFailed(error);
+  }
 
   // Lights the region in the job's one set of light arrays, which hold the
   // region until it is written: the caller lights a region only after the
@@ -194,11 +217,7 @@ class RegionFinisher {
     }
     const std::string name = region_file_name(t.rx, t.rz);
     const auto path = out_.region_folder() / name;
-    const std::string error = out_.write(name, builder_.parts());
-    if (!error.empty()) {
-      ctx_.post(kMsgDiagnostic, kDiagRegionFileFailed, kDiagRegionFileFailedValue);
-      throw JobFailed("Cannot write region file " + path.string() + ": " + error);
-    }
+    if (const std::string error = out_.write(name, builder_.parts()); !error.empty()) fail(error);
     out_.record(path);
     ctx_.post(kMsgFileSize, 0, static_cast<std::int32_t>(builder_.body_size()));
     ctx_.check_stop();
@@ -307,6 +326,11 @@ void clear_buffer(JobContext& ctx, const RegionSteps& steps, RegionBuffer& buf, 
 void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out, RegionBuffer& buffer) {
   const RegionRange xr = region_range(ctx.rect.x_min, ctx.rect.x_max);
   const RegionRange zr = region_range(ctx.rect.z_min, ctx.rect.z_max);
+  // A region file not yet flushed when the loop stops or fails goes.
+  struct AbandonOnExit {
+    JobOutput& out;
+    ~AbandonOnExit() { out.abandon(); }
+  } abandon_on_exit{out};
   RegionFinisher finisher(ctx, out);
 
   // A world type whose chunks are made on every thread at once keeps the
@@ -356,6 +380,7 @@ void run_region_loop(JobContext& ctx, RegionSteps& steps, JobOutput& out, Region
     }
   }
   if (finisher_busy) finisher_thread.wait();
+  finisher.flush();
 }
 
 }  // namespace ardoven

@@ -77,18 +77,31 @@ class RegionSteps {
 class JobOutput {
  public:
   explicit JobOutput(std::filesystem::path region_folder) : region_folder_(std::move(region_folder)) {}
+  ~JobOutput() { abandon(); }
+  JobOutput(const JobOutput&) = delete;
+  JobOutput& operator=(const JobOutput&) = delete;
   const std::filesystem::path& region_folder() const { return region_folder_; }
   // From now on region files are written into this folder, held open (a job
   // opens the one it made; without it they go to region_folder()).
   void use_folder(Folder folder) { folder_ = std::move(folder); }
-  // Writes region file `name` as Folder::write_file does; "" or the reason.
-  std::string write(const std::string& name, std::span<const std::span<const std::uint8_t>> parts) const;
+  // Writes region file `name` as Folder::write_file does, but in two
+  // halves: the disk takes its bytes while the job makes the next region,
+  // and the file is flushed and named at the next write or at flush(). One
+  // writer at a time. "" or what failed ("Cannot write region file ...").
+  std::string write(const std::string& name, std::span<const std::span<const std::uint8_t>> parts);
+  // Flushes and names the last file written; "" or what failed.
+  std::string flush();
+  // Removes a file not yet flushed (the job stopped or failed).
+  void abandon();
   void record(const std::filesystem::path& p);
   std::vector<std::filesystem::path> written() const;
 
  private:
+  std::string failed(const std::string& name, const std::string& reason) const;
+
   std::filesystem::path region_folder_;
   Folder folder_;
+  Folder::PendingFile pending_;
   mutable std::mutex mutex_;
   std::vector<std::filesystem::path> written_;
 };
