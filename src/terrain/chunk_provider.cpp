@@ -121,17 +121,7 @@ void ChunkProviderGenerate::fill_density(int x, int y, int z) {
         const long double centre_y = static_cast<long double>(kLatticeY) / 2 + m * 4;
         long double f = (ly - centre_y) * 12 * 128 / 128 / max_h;
         if (f < 0) f = f * 4;
-        const long double lo = low_values_[point] / 512;
-        const long double hi = high_values_[point] / 512;
-        const long double s = (selector_values_[point] / 10 + 1) / 2;
-        long double v;
-        if (s < 0) {
-          v = lo;
-        } else if (s > 1) {
-          v = hi;
-        } else {
-          v = lo + (hi - lo) * s;
-        }
+        long double v = blend_density(low_values_[point] / 512, high_values_[point] / 512, selector_values_[point]);
         v = v - f;
         if (ly > 13) {
           const long double t = static_cast<long double>(ly - 13) / 3;

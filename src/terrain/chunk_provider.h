@@ -25,6 +25,16 @@ inline std::int64_t original_provider_seed(std::int32_t seed_low) {
   return static_cast<std::int64_t>(static_cast<std::uint32_t>(seed_low));
 }
 
+// A density sample from the low and high noises (already divided by 512),
+// blended by the selector noise: low below 0, high above 1, between them in
+// proportion. The sky and overworld terrains share it.
+inline long double blend_density(long double low, long double high, long double selector_value) {
+  const long double s = (selector_value / 10 + 1) / 2;
+  if (s < 0) return low;
+  if (s > 1) return high;
+  return low + (high - low) * s;
+}
+
 // Cave and ravine walks that the providers of several threads share.
 struct SharedWalks {
   std::shared_ptr<OriginWalks> caves = std::make_shared<OriginWalks>(MapGenBase::kCachedOrigins);

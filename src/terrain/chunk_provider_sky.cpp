@@ -59,17 +59,7 @@ void ChunkProviderSky::fill_density(int x, int z) {
   for (int px = 0; px < kLatticeXZ; ++px) {
     for (int pz = 0; pz < kLatticeXZ; ++pz) {
       for (int j = 0; j < kLatticeY; ++j, ++p) {
-        const long double lo = low_values_[p] / 512;
-        const long double hi = high_values_[p] / 512;
-        const long double s = (selector_values_[p] / 10 + 1) / 2;
-        long double d;
-        if (s < 0) {
-          d = lo;
-        } else if (s > 1) {
-          d = hi;
-        } else {
-          d = lo + (hi - lo) * s;
-        }
+        long double d = blend_density(low_values_[p] / 512, high_values_[p] / 512, selector_values_[p]);
         d = d - offset_;
         if (j > 1) {
           const long double t = static_cast<long double>(j - 1) / 31;
