@@ -15,6 +15,7 @@ struct InventoryItem {
   std::int16_t damage = 0;
   std::uint8_t count = 0;
   std::uint8_t slot = 0;
+  bool operator==(const InventoryItem&) const = default;
 };
 
 struct MobFields {

@@ -21,6 +21,22 @@ constexpr std::uint32_t kSpawnYAbove = 2;
 
 std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
+// One item compound per entry, in slot order; no entries give the empty list.
+template <class Out>
+void encode_inventory(Out& w, const std::vector<InventoryItem>& inventory) {
+  std::vector<InventoryItem> sorted = inventory;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const InventoryItem& a, const InventoryItem& b) { return a.slot < b.slot; });
+  w.list_header("Inventory", nbt::kCompound, static_cast<std::uint32_t>(sorted.size()));
+  for (const InventoryItem& item : sorted) {
+    w.short_tag("id", item.item_id);
+    w.short_tag("Damage", item.damage);
+    w.byte_tag("Count", item.count);
+    w.byte_tag("Slot", item.slot);
+    w.end();
+  }
+}
+
 template <class Out>
 void encode_player(Out& w, const LevelSettings& l) {
   long double px = l.spawn_x, py = l.spawn_y, pz = l.spawn_z;
@@ -46,7 +62,7 @@ void encode_player(Out& w, const LevelSettings& l) {
   w.short_tag("HurtTime", 0);
   w.float_tag("FallDistance", 0.0f);
   w.byte_tag("OnGround", 0);
-  w.list_header("Inventory", nbt::kCompound, 0);
+  encode_inventory(w, l.inventory);
   w.list_header("Motion", nbt::kDouble, 3);
   w.raw_double(0.0);
   w.raw_double(0.0);

@@ -89,7 +89,18 @@ LevelInfo decode_level_file(std::span<const std::uint8_t> file, const std::strin
   info.size_on_disk = integer<std::int64_t>(*data, "SizeOnDisk", nbt::kLong);
   info.last_played = integer<std::int64_t>(*data, "LastPlayed", nbt::kLong);
   info.version = integer<std::int32_t>(*data, "version", nbt::kInt);
-  info.has_player = data->find("Player", nbt::kCompound) != nullptr;
+  if (const nbt::Tag* player = data->find("Player", nbt::kCompound)) {
+    info.has_player = true;
+    if (const nbt::Tag* inventory = player->find("Inventory", nbt::kList)) {
+      for (const nbt::Tag& item : inventory->items) {
+        if (item.type != nbt::kCompound) continue;
+        info.inventory.push_back({static_cast<std::int16_t>(nbt::integer_of(item, "id")),
+                                  static_cast<std::int16_t>(nbt::integer_of(item, "Damage")),
+                                  static_cast<std::uint8_t>(nbt::integer_of(item, "Count")),
+                                  static_cast<std::uint8_t>(nbt::integer_of(item, "Slot"))});
+      }
+    }
+  }
   return info;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "format/entities.h"
 #include "format/map_read_error.h"
 
 namespace ardoven {
@@ -27,6 +28,9 @@ struct LevelInfo {
   std::optional<std::int64_t> last_played;
   std::optional<std::int32_t> version;
   bool has_player = false;
+  // The player's "Inventory" in file order; entries missing a field read it
+  // as 0.
+  std::vector<InventoryItem> inventory;
 };
 
 // Inflates a gzip member (header, deflate data, CRC-32 and length checked).

@@ -3,6 +3,9 @@
 // settings report. The window (or the command line) owns one.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "format/entities.h"
 
 namespace ardoven {
 
@@ -35,6 +38,10 @@ struct LevelSettings {
   std::uint8_t map_features = 0;
   std::int64_t random_seed = 0;
   std::int64_t size_on_disk = 0;
+  // The player's starting inventory, one entry per occupied slot in slot
+  // order: 0..8 the hot bar, 9..35 the main inventory, 100..103 boots,
+  // leggings, chestplate and helmet. Empty by default.
+  std::vector<InventoryItem> inventory;
 };
 
 // Time of day in ticks from hours (0..23) and minutes (0..59): 6:00 is 0.

@@ -268,6 +268,10 @@ std::string set_light_blocks(AllSettings& s, int, std::string_view value) {
   return "";
 }
 
+std::string set_inventory(AllSettings& s, int, std::string_view value) {
+  return parse_inventory(value, s.level.inventory);
+}
+
 std::string set_map_name(AllSettings& s, int, std::string_view value) {
   if (std::string message = check_map_name(value); !message.empty()) return message;
   s.general.map_name = std::string(value);
@@ -344,6 +348,10 @@ const std::vector<Field>& fields() {
       {"pos_x", Rec::Level, "player position x", decimal<L>(level_of, &L::pos_x)},
       {"pos_y", Rec::Level, "player position y, 1..127", decimal<L>(level_of, &L::pos_y)},
       {"pos_z", Rec::Level, "player position z", decimal<L>(level_of, &L::pos_z)},
+      {"inventory", Rec::Level,
+       "player's starting inventory: SLOT:ITEM[:COUNT[:DAMAGE]],... with ITEM an id or a name (slots 0..35, "
+       "100..103 boots to helmet; empty for none), e.g. 0:Stone Pickaxe,1:torch:16",
+       set_inventory},
       // Fields of every world type's record.
       {"map_width", Rec::Map, "map size along x in chunks, even, 6..1024",
        general_integer(&GeneralSettings::map_width, 0, 4095)},

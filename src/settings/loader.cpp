@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "format/file_read.h"
 #include "settings/block_names.h"
+#include "settings/checks/inventory.h"
 #include "settings/report.h"
 #include "settings/sid.h"
 #include "settings/text.h"
@@ -131,6 +133,29 @@ bool values_in_range(const SidRecords& r) {
     default:
       return true;
   }
+}
+
+// The entries of an inventory record; nullopt when its length does not match
+// its count or an entry is one the inventory could not hold.
+std::optional<std::vector<InventoryItem>> decode_inventory(const std::string& r) {
+  const std::size_t count = field(r, 1, kSidInventoryCountBits);
+  if (count > static_cast<std::size_t>(kMaxInventoryEntries) ||
+      r.size() != kSidInventoryCountBits + count * kSidInventoryEntryBits) {
+    return std::nullopt;
+  }
+  std::vector<InventoryItem> inventory;
+  for (std::size_t k = 0; k < count; ++k) {
+    const int a = static_cast<int>(kSidInventoryCountBits + 1 + k * kSidInventoryEntryBits);
+    inventory.push_back({static_cast<std::int16_t>(get<std::uint16_t>(r, a + 8, a + 23)),
+                         static_cast<std::int16_t>(get<std::uint16_t>(r, a + 32, a + 47)),
+                         get<std::uint8_t>(r, a + 24, a + 31), get<std::uint8_t>(r, a, a + 7)});
+  }
+  if (has_error(check_inventory(inventory))) return std::nullopt;
+  return inventory;
+}
+
+bool inventory_in_range(const SidRecords& r) {
+  return r[kSidInventory].empty() || decode_inventory(r[kSidInventory]).has_value();
 }
 
 bool records_long_enough(const SidRecords& r) {
@@ -446,14 +471,14 @@ OpenResult read_settings_text(std::string_view bytes, const VersionInfo& running
   }
 
   // Split into records; bytes that are no known tag are skipped one by one.
-  std::array<std::string_view, 9> hex_records{};
+  std::array<std::string_view, kSidLastTag + 1> hex_records{};
   const std::size_t n = sid.size() / 2;
   auto byte_at = [&](std::size_t d) { return hex_value(sid[2 * d]) * 16 + hex_value(sid[2 * d + 1]); };
   int last_tag = 0;
   for (std::size_t d = 0; d + 1 < n;) {
     int tag = byte_at(d);
     std::size_t length = static_cast<std::size_t>(byte_at(d + 1));
-    if (tag >= 1 && tag <= 8) {
+    if (tag >= 1 && tag <= kSidLastTag) {
       std::size_t from = 2 * (d + 2);
       hex_records[static_cast<std::size_t>(tag)] = sid.substr(std::min(from, sid.size()), 2 * length);
       last_tag = tag;
@@ -471,12 +496,14 @@ OpenResult read_settings_text(std::string_view bytes, const VersionInfo& running
   }
 
   OpenResult result;
-  for (int tag = 1; tag <= 8; ++tag) {
+  for (int tag = 1; tag <= kSidLastTag; ++tag) {
     result.records.bits[static_cast<std::size_t>(tag)] = hex_to_bits(hex_records[static_cast<std::size_t>(tag)]);
   }
   // Records too short for the fields read from them were not written by this
   // program; reading them would make up values.
-  if (!records_long_enough(result.records) || !values_in_range(result.records)) return refuse(kLoadWrongFormat);
+  if (!records_long_enough(result.records) || !values_in_range(result.records) || !inventory_in_range(result.records)) {
+    return refuse(kLoadWrongFormat);
+  }
 
   const SidRecords& r = result.records;
   SettingsSummary& s = result.summary;
@@ -515,7 +542,7 @@ OpenResult read_settings_file(const std::filesystem::path& path, const VersionIn
 
 std::string apply_settings(const SidRecords& r, AllSettings& settings) {
   if (!r.complete() || !records_long_enough(r)) return kLoadNotLoaded;
-  if (!values_in_range(r)) return kLoadWrongFormat;
+  if (!values_in_range(r) || !inventory_in_range(r)) return kLoadWrongFormat;
   // Everything is decoded into a copy first: a refusal leaves no half-loaded
   // settings behind.
   AllSettings s = settings;
@@ -599,6 +626,13 @@ std::string apply_settings(const SidRecords& r, AllSettings& settings) {
   }
   decode_border(r[kSidBorder], s.border);
   if (!r[kSidPlayer].empty()) decode_player(r[kSidPlayer], s.level);
+  // A file with a player but no inventory record describes a player who
+  // carries nothing.
+  if (!r[kSidInventory].empty()) {
+    s.level.inventory = *decode_inventory(r[kSidInventory]);
+  } else if (!r[kSidPlayer].empty()) {
+    s.level.inventory.clear();
+  }
 
   settings = std::move(s);
   return "";

@@ -33,10 +33,10 @@ inline constexpr const char* kLoadContinueQuestion = "Are you sure you want to c
 inline constexpr std::size_t kLoadMaxLineBytes = 64 * 1024;
 inline constexpr std::size_t kLoadMaxVillageNameText = 64 * 1024;
 
-// The SID's records as bit texts ("0"/"1"), indexed by tag 1..8; an absent
+// The SID's records as bit texts ("0"/"1"), indexed by tag 1..9; an absent
 // record is empty.
 struct SidRecords {
-  std::array<std::string, 9> bits;
+  std::array<std::string, 10> bits;
   const std::string& operator[](int tag) const { return bits[static_cast<std::size_t>(tag)]; }
   bool complete() const;  // records 1..6 all present
   void clear() { bits = {}; }

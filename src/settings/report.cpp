@@ -7,6 +7,7 @@
 #include "format/file_io.h"
 #include "job/time_text.h"
 #include "settings/block_names.h"
+#include "settings/checks/inventory.h"
 #include "settings/sid.h"
 
 namespace ardoven {
@@ -358,6 +359,7 @@ void player_section(Lines& out, const LevelSettings& l) {
   out("Line of sight Pitch: ", trunc_degrees(l.pitch));
   out("Health: ", l.health);
   out("Food level: ", l.food_level);
+  out("Inventory: ", inventory_text(l.inventory));
   out.empty();
 }
 

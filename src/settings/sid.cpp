@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -218,6 +219,18 @@ BitWriter player_record(const LevelSettings& l) {
   return w;
 }
 
+BitWriter inventory_record(const std::vector<InventoryItem>& inventory) {
+  BitWriter w;
+  w.put(inventory.size(), kSidInventoryCountBits);
+  for (const InventoryItem& e : inventory) {
+    w.put(e.slot, 8);
+    w.put(static_cast<std::uint16_t>(e.item_id), 16);
+    w.put(e.count, 8);
+    w.put(static_cast<std::uint16_t>(e.damage), 16);
+  }
+  return w;
+}
+
 }  // namespace
 
 void BitWriter::put(std::uint64_t value, int width) {
@@ -361,6 +374,13 @@ std::string build_settings_sid(const AllSettings& s, const VersionInfo& version)
   }
   append_record(sid, kSidBorder, border_record(s.border));
   append_record(sid, kSidPlayer, player_record(s.level));
+  // Without an inventory the SID stays as every earlier version wrote it.
+  if (!s.level.inventory.empty()) {
+    std::vector<InventoryItem> inventory = s.level.inventory;
+    std::stable_sort(inventory.begin(), inventory.end(),
+                     [](const InventoryItem& a, const InventoryItem& b) { return a.slot < b.slot; });
+    append_record(sid, kSidInventory, inventory_record(inventory));
+  }
 
   std::string crc = sid_crc_hex(sid);
   sid += "0104";

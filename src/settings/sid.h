@@ -23,7 +23,15 @@ enum SidTag : int {
   kSidWorld = 5,
   kSidBorder = 6,
   kSidPlayer = 8,
+  kSidInventory = 9,  // written only when the player carries something
 };
+// The highest tag a SID holds.
+inline constexpr int kSidLastTag = kSidInventory;
+
+// The inventory record: the number of entries in 8 bits, then per entry the
+// slot in 8 bits, the item id in 16, the count in 8 and the damage in 16.
+inline constexpr int kSidInventoryCountBits = 8;
+inline constexpr int kSidInventoryEntryBits = 48;
 
 // A record's data is at most 255 bytes: its length is one byte.
 inline constexpr int kSidMaxRecordBytes = 255;

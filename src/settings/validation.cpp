@@ -42,6 +42,7 @@ CheckMessages check_all(AllSettings& s) {
   }
   if (!add(check_border(s))) return out;
   if (!add(check_player(s.level))) return out;
+  if (!add(check_inventory(s.level.inventory))) return out;
   if (std::string limit = check_sid_limits_for(s, s.world_type); !limit.empty()) add(error(limit));
   return out;
 }

@@ -16,6 +16,7 @@
 #include "settings/checks/flat.h"
 #include "settings/checks/forest.h"
 #include "settings/checks/general.h"
+#include "settings/checks/inventory.h"
 #include "settings/checks/islands.h"
 #include "settings/checks/planetoids.h"
 #include "settings/checks/player.h"
@@ -25,8 +26,9 @@
 namespace ardoven {
 
 // Every check that applies to the settings of the chosen world type: its
-// dialog's, the border's, the player's and the SID limits. For the command
-// line before it starts a job (the general settings are checked as texts).
+// dialog's, the border's, the player's (inventory included) and the SID
+// limits. For the command line before it starts a job (the general settings
+// are checked as texts).
 CheckMessages check_all(AllSettings& s);
 
 }  // namespace ardoven

@@ -12,6 +12,7 @@
 
 #include "format/byte_fixture.h"
 #include "format/compression.h"
+#include "format/level_reader.h"
 #include "format/level_settings.h"
 #include "format/nbt_test_reader.h"
 
@@ -204,6 +205,45 @@ TEST(LevelNbt, PlayerPosition) {
   EXPECT_EQ(pos[0].real, 10.5);
   EXPECT_EQ(pos[1].real, static_cast<double>(70.0L + 2.8L));
   EXPECT_EQ(pos[2].real, -2.5);
+}
+
+// The empty inventory is the empty list of compounds, byte for byte; a
+// filled one is one item compound per entry, in slot order, that the
+// project's level reader gives back.
+TEST(LevelNbt, Inventory) {
+  LevelSettings l = flat_map_defaults();
+  const auto empty = *build_level_nbt(l, 0);
+  const NbtTag& empty_list = decode_nbt(empty)["Data"]["Player"]["Inventory"];
+  EXPECT_EQ(slice(empty, empty_list.offset, 17), Bytes().hex("09 0009").ascii("Inventory").hex("0A 00000000").get());
+
+  l.inventory = {{308, 20, 1, 101}, {274, 131, 1, 0}, {50, 0, 64, 35}, {35, 14, 3, 9}};
+  const auto nbt = *build_level_nbt(l, 0);
+  EXPECT_EQ(nbt.size(), empty.size() + 4 * 36);
+  const NbtTag& list = decode_nbt(nbt)["Data"]["Player"]["Inventory"];
+  ASSERT_EQ(list.items.size(), 4u);
+  EXPECT_EQ(slice(nbt, list.items[0].offset, 36), Bytes()
+                                                      .hex("02 0002")
+                                                      .ascii("id")
+                                                      .hex("0112")
+                                                      .hex("02 0006")
+                                                      .ascii("Damage")
+                                                      .hex("0083")
+                                                      .hex("01 0005")
+                                                      .ascii("Count")
+                                                      .hex("01")
+                                                      .hex("01 0004")
+                                                      .ascii("Slot")
+                                                      .hex("00")
+                                                      .hex("00")
+                                                      .get());
+  std::vector<int> slots;
+  for (const NbtTag& item : list.items) slots.push_back(static_cast<int>(item["Slot"].integer));
+  EXPECT_EQ(slots, (std::vector<int>{0, 9, 35, 101}));
+
+  const LevelInfo info = decode_level_file(gzip_wrap(nbt));
+  EXPECT_EQ(info.inventory,
+            (std::vector<InventoryItem>{{274, 131, 1, 0}, {35, 14, 3, 9}, {50, 0, 64, 35}, {308, 20, 1, 101}}));
+  EXPECT_TRUE(decode_level_file(gzip_wrap(empty)).inventory.empty());
 }
 
 TEST(LevelNbt, EmptyMapNameGivesNoData) { EXPECT_FALSE(build_level_nbt(LevelSettings{}, 0).has_value()); }

@@ -134,8 +134,8 @@ TEST(SetField, EveryFieldIsListedOncePerRecord) {
     EXPECT_FALSE(f.description.empty()) << f.name;
   }
   // Every field of every record can be set (the level's computed fields aside).
-  // level 18, map 4, border 16, flat 1, forest 5, desert 18, islands 4, planetoids 7, biospheres 19, tunnels 17
-  EXPECT_EQ(seen.size(), 109u);
+  // level 19, map 4, border 16, flat 1, forest 5, desert 18, islands 4, planetoids 7, biospheres 19, tunnels 17
+  EXPECT_EQ(seen.size(), 110u);
 }
 
 }  // namespace

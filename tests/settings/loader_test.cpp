@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "settings/checks/inventory.h"
+#include "settings/item_names.h"
 #include "settings/report.h"
 #include "settings/sid.h"
 
@@ -704,6 +706,123 @@ TEST(LoaderRobustness, DamagedFilesNeverBreakTheLoader) {
     }
   }
   EXPECT_LT(accepted, 3000);
+}
+
+}  // namespace
+}  // namespace ardoven
+
+namespace ardoven {
+namespace {
+
+// Every slot filled: 36 blocks and items with the largest counts and damages
+// their kinds allow, and armour in the four armour slots.
+std::vector<InventoryItem> full_inventory() {
+  std::vector<InventoryItem> inventory;
+  const std::int16_t ids[] = {1, 35, 50, 274, 278, 332, 351, 357, 358, 373, 2256, 2266};
+  for (int slot = 0; slot < 36; ++slot) {
+    const ItemKind& kind = *item_kind(ids[slot % std::size(ids)]);
+    inventory.push_back({kind.id, static_cast<std::int16_t>(kind.max_damage), static_cast<std::uint8_t>(kind.max_stack),
+                         static_cast<std::uint8_t>(slot)});
+  }
+  const std::int16_t armour[] = {313, 312, 311, 310};  // diamond boots .. helmet
+  for (int k = 0; k < 4; ++k) {
+    inventory.push_back({armour[k], static_cast<std::int16_t>(item_kind(armour[k])->max_damage), 1,
+                         static_cast<std::uint8_t>(100 + k)});
+  }
+  return inventory;
+}
+
+TEST(SidInventory, RecordFollowsThePlayerOnlyWhenNotEmpty) {
+  AllSettings s = settings_of_type(1);
+  const std::string without = build_settings_sid(s, kRelease);
+  s.level.inventory = {{50, 0, 16, 1}, {274, 131, 1, 0}};  // out of order on purpose
+  const std::string with = build_settings_sid(s, kRelease);
+  // Count 2; then slot 0, id 0112, count 1, damage 0083; slot 1, id 0032, count 16, damage 0.
+  const std::string record =
+      "090D"
+      "02"
+      "00011201"
+      "0083"
+      "01003210"
+      "0000";
+  const std::size_t player_end = without.size() - 12;
+  EXPECT_EQ(with.substr(0, player_end), without.substr(0, player_end));
+  EXPECT_EQ(with.substr(player_end, record.size()), record);
+  EXPECT_EQ(with.substr(player_end + record.size(), 4), "0104");
+  EXPECT_EQ(with.size(), without.size() + record.size());
+
+  // 40 entries take 241 bytes, within a record's 255.
+  s.level.inventory = full_inventory();
+  EXPECT_EQ(build_settings_sid(s, kRelease).substr(player_end, 4), "09F1");
+}
+
+TEST(SidInventory, RoundTripThroughTheLoader) {
+  const std::vector<InventoryItem> extreme = {{2266, 0, 1, 103}, {358, 32767, 1, 35}, {1, 0, 64, 0}};
+  struct Case {
+    const char* name;
+    std::vector<InventoryItem> inventory;
+  } cases[] = {{"empty", {}}, {"full", full_inventory()}, {"extreme", extreme}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AllSettings written = settings_of_type(0);
+    written.level.inventory = c.inventory;
+    OpenResult opened = read_settings_text(report_of(written), kRelease);
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    AllSettings loaded;
+    loaded.level.inventory = {{5, 0, 1, 7}};  // a window that held something else
+    ASSERT_EQ(apply_settings(opened.records, loaded), "");
+    std::vector<InventoryItem> expected = c.inventory;
+    ASSERT_FALSE(has_error(check_inventory(expected)));  // slot order
+    EXPECT_EQ(loaded.level.inventory, expected);
+    EXPECT_EQ(build_settings_sid(loaded, kRelease), build_settings_sid(written, kRelease));
+  }
+}
+
+TEST(SidInventory, ForgedRecordsAreWrongFormat) {
+  auto record = [](int count, std::vector<std::array<int, 4>> entries) {  // slot, id, count, damage
+    BitWriter w;
+    w.put(static_cast<std::uint64_t>(count), 8);
+    for (const auto& e : entries) {
+      w.put(static_cast<std::uint64_t>(e[0]), 8);
+      w.put(static_cast<std::uint64_t>(e[1]), 16);
+      w.put(static_cast<std::uint64_t>(e[2]), 8);
+      w.put(static_cast<std::uint64_t>(e[3]), 16);
+    }
+    return record_of(9, w);
+  };
+  const std::string body = body_of(settings_of_type(1));
+  struct Case {
+    const char* name;
+    std::string record;
+    bool accepted;
+  } cases[] = {
+      {"one torch", record(1, {{1, 50, 16, 0}}), true},
+      {"count says two", record(2, {{1, 50, 16, 0}}), false},
+      {"count says none", record(0, {{1, 50, 16, 0}}), false},
+      {"slot 36", record(1, {{36, 50, 16, 0}}), false},
+      {"slot 104", record(1, {{104, 50, 16, 0}}), false},
+      {"slot 100", record(1, {{100, 50, 16, 0}}), true},
+      {"id 116", record(1, {{1, 116, 1, 0}}), false},
+      {"id 0", record(1, {{1, 0, 1, 0}}), false},
+      {"65 torches", record(1, {{1, 50, 65, 0}}), false},
+      {"two pickaxes", record(1, {{1, 274, 2, 0}}), false},
+      {"worn beyond its durability", record(1, {{1, 274, 1, 132}}), false},
+      {"negative damage", record(1, {{1, 274, 1, 0xFFFF}}), false},
+      {"slot used twice", record(2, {{1, 50, 1, 0}, {1, 1, 1, 0}}), false},
+  };
+  for (const Case& c : cases) {
+    const OpenResult opened = read_settings_text(file_with_body(body + c.record), kRelease);
+    EXPECT_EQ(opened.error, c.accepted ? "" : kLoadWrongFormat) << c.name;
+  }
+  // Records that a file opened earlier passed on are refused by Load too.
+  OpenResult opened = read_settings_text(file_with_body(body + record(1, {{1, 50, 16, 0}})), kRelease);
+  ASSERT_TRUE(opened.ok());
+  opened.records.bits[kSidInventory] = hex_to_bits(
+      "0100003241"
+      "0000");
+  AllSettings untouched;
+  EXPECT_EQ(apply_settings(opened.records, untouched), kLoadWrongFormat);
+  EXPECT_TRUE(untouched.level.inventory.empty());
 }
 
 }  // namespace

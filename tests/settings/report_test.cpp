@@ -94,6 +94,7 @@ TEST(Report, WholeFileOfDefaultFlatMap) {
                          "Line of sight Pitch: 0\r\n"
                          "Health: 20\r\n"
                          "Food level: 20\r\n"
+                         "Inventory: empty\r\n"
                          "\r\n"
                          "[Features settings]\r\n"
                          "Not yet ready\r\n"
@@ -328,14 +329,20 @@ TEST(Report, PlayerSection) {
   s.level.pos_z = 123456789;
   s.level.yaw = -90.7L;
   s.level.pitch = 45.2L;
-  EXPECT_EQ(between(build_settings_report(s, kRelease, "p"), "[Player settings]", "[Features settings]"),
-            (std::vector<std::string>{"[Player settings]", "XP Level: 3", "Experience on current level(%): 50",
-                                      "Total score: 224", "Override position: True", "New X-pos: -12.5",
-                                      "New Y-pos: 70", "New Z-pos: 123456789", "Line of sight Yaw: -90",
-                                      "Line of sight Pitch: 45", "Health: 20", "Food level: 20", ""}));
+  EXPECT_EQ(
+      between(build_settings_report(s, kRelease, "p"), "[Player settings]", "[Features settings]"),
+      (std::vector<std::string>{"[Player settings]", "XP Level: 3", "Experience on current level(%): 50",
+                                "Total score: 224", "Override position: True", "New X-pos: -12.5", "New Y-pos: 70",
+                                "New Z-pos: 123456789", "Line of sight Yaw: -90", "Line of sight Pitch: 45",
+                                "Health: 20", "Food level: 20", "Inventory: empty", ""}));
   s.level.xp_progress = 0.123456L;
   auto text = build_settings_report(s, kRelease, "p");
   EXPECT_NE(text.find("Experience on current level(%): 12.345"), std::string::npos);
+  // The inventory in slot order, whatever order the record holds.
+  s.level.inventory = {{50, 0, 16, 1}, {274, 3, 1, 0}};
+  EXPECT_NE(build_settings_report(s, kRelease, "p")
+                .find("\r\nFood level: 20\r\nInventory: 1 x Stone Pickaxe (slot 0), 16 x Torch (slot 1)\r\n\r\n"),
+            std::string::npos);
 }
 
 class ReportFile : public ::testing::Test {
