@@ -2,6 +2,7 @@
 
 #include "ui/field_rules.h"
 #include "ui/form_builder.h"
+#include "ui/inventory_dialog.h"
 #include "ui/prompter.h"
 
 namespace ardoven::ui {
@@ -119,7 +120,9 @@ PlayerDialog::PlayerDialog(LevelSettings& level, Prompter& prompter, QWidget* pa
   }
   connect(level_edit_, &QLineEdit::textChanged, this, &PlayerDialog::update_score);
   connect(experience_, &QLineEdit::textChanged, this, &PlayerDialog::update_score);
-  connect(inventory, &QPushButton::clicked, this, [this] { prompter_.notice(this, "Not ready yet"); });
+  run_dialog = [](QDialog& d) { return d.exec(); };
+  inventory_dialog_ = new InventoryDialog(inventory_, prompter_, this);
+  connect(inventory, &QPushButton::clicked, this, &PlayerDialog::inventory_clicked);
   connect(ok, &QPushButton::clicked, this, &PlayerDialog::ok_clicked);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -141,7 +144,13 @@ void PlayerDialog::load() {
   yaw_->setText(comma(in.yaw));
   pitch_->setText(comma(in.pitch));
   Q_EMIT position_->toggled(position_->isChecked());
+  inventory_ = level_.inventory;
   loading_ = false;
+}
+
+void PlayerDialog::inventory_clicked() {
+  inventory_dialog_->load();
+  run_dialog(*inventory_dialog_);
 }
 
 PlayerInput PlayerDialog::input() const {
@@ -174,6 +183,7 @@ void PlayerDialog::update_score() {
 
 void PlayerDialog::ok_clicked() {
   LevelSettings updated = level_;
+  updated.inventory = inventory_;
   const CheckMessages m = check_player_input(input(), updated);
   if (has_error(m)) {
     prompter_.error(this, box_text(first_error(m)));

@@ -1,7 +1,10 @@
 #pragma once
 // "Player settings": the player's level, experience, score, position,
-// hunger, health and line of sight, stored into the level settings on OK.
+// hunger, health, line of sight and starting inventory, stored into the level
+// settings on OK.
 #include <QDialog>
+#include <functional>
+#include <vector>
 
 #include "format/level_settings.h"
 #include "settings/validation.h"
@@ -11,6 +14,7 @@ class QLineEdit;
 
 namespace ardoven::ui {
 
+class InventoryDialog;
 class Prompter;
 
 class PlayerDialog : public QDialog {
@@ -20,6 +24,13 @@ class PlayerDialog : public QDialog {
   void load();
   void ok_clicked();
   PlayerInput input() const;
+  // "Inventory settings": the inventory dialog on this dialog's copy of the
+  // inventory, which OK of this dialog stores.
+  void inventory_clicked();
+  const std::vector<InventoryItem>& inventory() const { return inventory_; }
+  InventoryDialog& inventory_dialog() { return *inventory_dialog_; }
+  // Runs the inventory dialog modally; tests replace it.
+  std::function<int(QDialog&)> run_dialog;
 
  private:
   void position_changed();
@@ -30,6 +41,8 @@ class PlayerDialog : public QDialog {
   QLineEdit *level_edit_, *experience_, *score_, *x_, *y_, *z_, *food_, *saturation_, *exhaustion_, *health_, *yaw_,
       *pitch_;
   QCheckBox* position_;
+  std::vector<InventoryItem> inventory_;
+  InventoryDialog* inventory_dialog_;
   bool loading_ = false;
 };
 

@@ -1,14 +1,18 @@
 // The settings dialogs: their handlers, enabling rules, checks and messages.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 
 #include "ui/biospheres_dialog.h"
 #include "ui/border_dialog.h"
 #include "ui/desert_dialog.h"
 #include "ui/flatmap_dialog.h"
 #include "ui/forest_dialog.h"
+#include "ui/inventory_dialog.h"
 #include "ui/islands_dialog.h"
 #include "ui/planetoids_dialog.h"
 #include "ui/player_dialog.h"
@@ -25,6 +29,15 @@ QLineEdit* edit(QWidget* w, const char* name) { return child<QLineEdit>(w, name)
 QCheckBox* box(QWidget* w, const char* name) { return child<QCheckBox>(w, name); }
 QComboBox* list(QWidget* w, const char* name) { return child<QComboBox>(w, name); }
 QPushButton* button(QWidget* w, const char* name) { return child<QPushButton>(w, name); }
+QSpinBox* spin(QWidget* w, const char* name) { return child<QSpinBox>(w, name); }
+
+// Chooses the list row of an item, as a click on it does.
+void choose(QWidget* w, const QString& row) {
+  auto* items = child<QListWidget>(w, "ListBox1");
+  const QList<QListWidgetItem*> found = items->findItems(row, Qt::MatchExactly);
+  if (found.size() != 1) qFatal("no single row %s", qPrintable(row));
+  items->setCurrentItem(found.front());
+}
 
 // Sets a field's text and leaves it, as a user would.
 void enter(QLineEdit* field, const QString& text) {
@@ -335,6 +348,113 @@ class DialogsTest : public QObject {
     }
     QCOMPARE(level.food_saturation, 5.0);
     QCOMPARE(level.food_exhaustion, 1.0);
+    QVERIFY(prompter.boxes.empty());
+  }
+
+  // ---- Inventory ----
+
+  // The grid, the item list and the limits of the chosen item.
+  void inventorySlotsItemsAndLimits() {
+    std::vector<InventoryItem> record;
+    InventoryDialog d(record, prompter);
+    d.load();
+    QCOMPARE(d.windowTitle(), QString("Inventory settings"));
+    for (int slot : {0, 8, 9, 35, 100, 103}) QVERIFY(d.findChild<QPushButton*>("Slot" + QString::number(slot)));
+    for (int slot : {36, 99, 104}) QVERIFY(!d.findChild<QPushButton*>("Slot" + QString::number(slot)));
+    QCOMPARE(d.findChildren<QPushButton*>(QRegularExpression("^Slot")).size(), qsizetype{40});
+    QVERIFY(!spin(&d, "SpinBox1")->isEnabled());
+
+    button(&d, "Slot9")->click();
+    QCOMPARE(d.selected_slot(), 9);
+    QVERIFY(button(&d, "Slot9")->isChecked());
+    QVERIFY(!button(&d, "Slot0")->isChecked());
+    type_into(edit(&d, "Edit1"), "PICK");
+    auto* items = child<QListWidget>(&d, "ListBox1");
+    QStringList shown;
+    for (int row = 0; row < items->count(); ++row) {
+      if (!items->item(row)->isHidden()) shown << items->item(row)->text();
+    }
+    QCOMPARE(shown, (QStringList{"Iron Pickaxe (257)", "Wooden Pickaxe (270)", "Stone Pickaxe (274)",
+                                 "Diamond Pickaxe (278)", "Golden Pickaxe (285)"}));
+    choose(&d, "Stone Pickaxe (274)");
+    QCOMPARE(d.working(), (std::vector<InventoryItem>{{274, 0, 1, 9}}));
+    QCOMPARE(spin(&d, "SpinBox1")->maximum(), 1);
+    QCOMPARE(spin(&d, "SpinBox2")->maximum(), 131);
+    spin(&d, "SpinBox2")->setValue(500);  // held at the tool's durability
+    QCOMPARE(d.working().front().damage, std::int16_t{131});
+    QVERIFY(child<QLabel>(&d, "Label2")->text().contains("does not stack"));
+
+    // Another item keeps the slot; its count fits the new stack, its damage starts over.
+    choose(&d, "Torch (50)");
+    spin(&d, "SpinBox1")->setValue(70);
+    QCOMPARE(d.working(), (std::vector<InventoryItem>{{50, 0, 64, 9}}));
+    QVERIFY(!spin(&d, "SpinBox2")->isEnabled());
+    QCOMPARE(button(&d, "Slot9")->text().section('\n', 0, 0), QString("64"));
+
+    // Blocks with kinds: the damage is the kind, named beside it.
+    button(&d, "Slot103")->click();
+    QCOMPARE(child<QLabel>(&d, "Label1")->text(), QString("Slot 103 (helmet): empty"));
+    type_into(edit(&d, "Edit1"), "35");
+    choose(&d, "Wool (35)");
+    spin(&d, "SpinBox2")->setValue(14);
+    QCOMPARE(spin(&d, "SpinBox2")->maximum(), 15);
+    QVERIFY(child<QLabel>(&d, "Label2")->text().endsWith("Red color"));
+
+    button(&d, "Slot9")->click();
+    button(&d, "Button3")->click();  // Clear empties the chosen slot only
+    QCOMPARE(d.working(), (std::vector<InventoryItem>{{35, 14, 1, 103}}));
+    QVERIFY(!spin(&d, "SpinBox1")->isEnabled());
+
+    QVERIFY(record.empty());  // nothing stored before OK
+    button(&d, "Button1")->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(record, (std::vector<InventoryItem>{{35, 14, 1, 103}}));
+    QVERIFY(prompter.boxes.empty());
+  }
+
+  void inventoryPresetsCancelAndOk() {
+    std::vector<InventoryItem> record = {{1, 0, 5, 20}};
+    InventoryDialog d(record, prompter);
+    d.load();
+    button(&d, "Button6")->click();  // Builder
+    QCOMPARE(d.working(), inventory_preset(InventoryPreset::Builder));
+    QCOMPARE(button(&d, "Slot20")->text(), QString());
+    button(&d, "Button2")->click();  // Cancel
+    QCOMPARE(record, (std::vector<InventoryItem>{{1, 0, 5, 20}}));
+
+    d.load();
+    QCOMPARE(button(&d, "Slot20")->text().section('\n', 0, 0), QString("5"));
+    button(&d, "Button5")->click();  // Starter
+    button(&d, "Button1")->click();
+    QCOMPARE(record, inventory_preset(InventoryPreset::Starter));
+    d.load();
+    button(&d, "Button4")->click();  // Empty
+    button(&d, "Button1")->click();
+    QVERIFY(record.empty());
+  }
+
+  // The player dialog's button opens the inventory on its own copy, which its
+  // OK stores and its Cancel drops.
+  void playerInventoryButton() {
+    LevelSettings level;
+    PlayerDialog d(level, prompter);
+    d.run_dialog = [](QDialog& inventory) {
+      button(&inventory, "Button5")->click();
+      button(&inventory, "Button1")->click();
+      return inventory.result();
+    };
+    d.load();
+    button(&d, "ButtonInventory")->click();
+    QCOMPARE(d.inventory(), inventory_preset(InventoryPreset::Starter));
+    QVERIFY(level.inventory.empty());
+    button(&d, "ButtonCancel")->click();
+    QVERIFY(level.inventory.empty());
+
+    d.load();
+    QVERIFY(d.inventory().empty());
+    button(&d, "ButtonInventory")->click();
+    button(&d, "ButtonOK")->click();
+    QCOMPARE(level.inventory, inventory_preset(InventoryPreset::Starter));
     QVERIFY(prompter.boxes.empty());
   }
 

@@ -15,6 +15,7 @@
 #include "ui/desert_dialog.h"
 #include "ui/display_font.h"
 #include "ui/flatmap_dialog.h"
+#include "ui/inventory_dialog.h"
 #include "ui/load_dialog.h"
 #include "ui/main_window.h"
 #include "ui/planetoids_dialog.h"
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
   ok &= shot(flat, out, "dialog-flatmap");
   PlayerDialog player(s.level, prompter);
   ok &= shot(player, out, "dialog-player");
+  std::vector<ardoven::InventoryItem> kit = ardoven::inventory_preset(ardoven::InventoryPreset::Starter);
+  kit.push_back({306, 40, 1, 103});  // a worn iron helmet
+  InventoryDialog inventory(kit, prompter);
+  ok &= shot(inventory, out, "dialog-inventory");
   PlanetoidsDialog planetoids(s.planetoids, prompter);
   ok &= shot(planetoids, out, "dialog-planetoids");
   TunnelsDialog tunnels(s.tunnels, prompter);
