@@ -51,10 +51,16 @@ QString two_lines(const QFontMetrics& metrics, const QString& name, int width) {
   return rest.isEmpty() ? first : first + '\n' + metrics.elidedText(rest, Qt::ElideRight, width);
 }
 
-// A block with named kinds shows the kind of its damage value.
-QString kind_name(int id, int damage) {
-  if (id >= kNamedBlockCount || block_data_count(id) <= 1) return {};
-  return text_of(block_data_name(id, damage));
+// What the count and damage of an item may be; a block with named kinds
+// shows the kind of its damage value.
+QString limits_text(const ItemKind& kind, int damage) {
+  QString text =
+      kind.max_stack == 1 ? QString("Count 1 (does not stack)") : "Count 1.." + QString::number(kind.max_stack);
+  text += kind.max_damage == 0 ? QString(", damage 0 only") : ", damage 0.." + QString::number(kind.max_damage);
+  if (kind.id < kNamedBlockCount && block_data_count(kind.id) > 1) {
+    text += ": " + text_of(block_data_name(kind.id, damage));
+  }
+  return text;
 }
 
 }  // namespace
@@ -183,11 +189,7 @@ void InventoryDialog::show_selected() {
     count_->setValue(e->count);
     damage_->setRange(0, kind->max_damage);
     damage_->setValue(e->damage);
-    QString limits =
-        kind->max_stack == 1 ? QString("Count 1 (does not stack)") : "Count 1.." + QString::number(kind->max_stack);
-    limits += kind->max_damage == 0 ? QString(", damage 0 only") : ", damage 0.." + QString::number(kind->max_damage);
-    if (const QString kindText = kind_name(kind->id, e->damage); !kindText.isEmpty()) limits += ": " + kindText;
-    limits_->setText(limits);
+    limits_->setText(limits_text(*kind, e->damage));
   } else {
     slot_label_->setText(where + "empty");
     count_->setRange(0, 0);
@@ -227,7 +229,7 @@ void InventoryDialog::damage_changed(int value) {
   InventoryItem* e = entry_at(selected_);
   if (showing_ || !e) return;
   e->damage = static_cast<std::int16_t>(value);
-  show_selected();  // the kind's name follows the value
+  if (const ItemKind* kind = item_kind(e->item_id)) limits_->setText(limits_text(*kind, value));  // the kind follows
 }
 
 void InventoryDialog::clear_clicked() {
