@@ -438,6 +438,8 @@ void decode_player(const std::string& r, LevelSettings& l) {
 
 }  // namespace
 
+static_assert(std::tuple_size_v<decltype(SidRecords::bits)> == kSidLastTag + 1, "one bit text per record tag");
+
 bool SidRecords::complete() const {
   for (int tag = 1; tag <= 6; ++tag) {
     if ((*this)[tag].empty()) return false;
