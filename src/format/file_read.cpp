@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace ardoven {
 
@@ -41,8 +42,7 @@ std::string special_file_kind(const std::filesystem::path& path) {
   return kind_of_mode(st.st_mode);
 }
 
-std::vector<std::uint8_t> read_regular_file(const std::filesystem::path& path, const std::string& label,
-                                            std::uint64_t* file_size, std::size_t max_bytes) {
+RegularFile::RegularFile(const std::filesystem::path& path, const std::string& label) : label_(label) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) throw MapReadError(label + ": " + std::strerror(errno));
   if (const std::string kind = kind_of_mode(st.st_mode); !kind.empty()) throw MapReadError(not_regular(label, kind));
@@ -53,18 +53,35 @@ std::vector<std::uint8_t> read_regular_file(const std::filesystem::path& path, c
   if (file.fd < 0) throw MapReadError(label + ": cannot open the file: " + std::strerror(errno));
   if (::fstat(file.fd, &st) != 0) throw MapReadError(label + ": " + std::strerror(errno));
   if (const std::string kind = kind_of_mode(st.st_mode); !kind.empty()) throw MapReadError(not_regular(label, kind));
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  if (file_size != nullptr) *file_size = size;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, max_bytes)));
+  size_ = static_cast<std::uint64_t>(st.st_size);
+  fd_ = std::exchange(file.fd, -1);
+}
+
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), label_(std::move(other.label_)) {}
+
+std::size_t RegularFile::read_at(std::uint64_t offset, std::uint8_t* out, std::size_t n) const {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw MapReadError(label + ": cannot read the file: " + std::strerror(errno));
-    if (n == 0) break;  // shortened while read
-    done += static_cast<std::size_t>(n);
+  while (done < n) {
+    const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw MapReadError(label_ + ": cannot read the file: " + std::strerror(errno));
+    if (got == 0) break;  // the end of the file (perhaps shortened since it was opened)
+    done += static_cast<std::size_t>(got);
   }
-  bytes.resize(done);
+  return done;
+}
+
+std::vector<std::uint8_t> read_regular_file(const std::filesystem::path& path, const std::string& label,
+                                            std::uint64_t* file_size, std::size_t max_bytes) {
+  const RegularFile file(path, label);
+  if (file_size != nullptr) *file_size = file.size();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), max_bytes)));
+  bytes.resize(file.read_at(0, bytes.data(), bytes.size()));
   return bytes;
 }
 

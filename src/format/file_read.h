@@ -23,4 +23,29 @@ std::vector<std::uint8_t> read_regular_file(const std::filesystem::path& path, c
                                             std::uint64_t* file_size = nullptr,
                                             std::size_t max_bytes = static_cast<std::size_t>(-1));
 
+// A regular file held open for reading parts of it where they lie, so that
+// a large file need not be held in memory whole. Opened with the same checks
+// as read_regular_file.
+class RegularFile {
+ public:
+  // Throws MapReadError, `label` in front, when the path is no regular file
+  // or cannot be opened.
+  RegularFile(const std::filesystem::path& path, const std::string& label);
+  ~RegularFile();
+  RegularFile(RegularFile&& other) noexcept;
+  RegularFile& operator=(RegularFile&&) = delete;
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  std::uint64_t size() const { return size_; }  // when opened
+  // Reads up to `n` bytes at `offset` into `out`; fewer only where the file
+  // ends. Throws MapReadError when the read fails.
+  std::size_t read_at(std::uint64_t offset, std::uint8_t* out, std::size_t n) const;
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::string label_;
+};
+
 }  // namespace ardoven

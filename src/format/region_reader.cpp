@@ -99,26 +99,50 @@ RegionReader RegionReader::open(const std::filesystem::path& path) {
   return RegionReader(read_regular_file(path, label), label);
 }
 
-ChunkRecord RegionReader::record(const RegionChunkEntry& e) const {
-  const std::string where = label_ + ", chunk " + position_text(e.lx, e.lz) + ": ";
-  const std::size_t start = static_cast<std::size_t>(e.sector) * kSectorSize;
-  const std::size_t room =
-      std::min<std::size_t>(static_cast<std::size_t>(e.count) * kSectorSize, bytes_.size() - start);
-  if (room < kRecordHeader) throw MapReadError(where + "the record is cut off before its header ends");
-  const std::uint32_t length = be32(bytes_.data() + start);
+namespace {
+
+// Checks the record at the start of `room`, the entry's sectors as far as
+// the file holds them.
+ChunkRecord record_in(std::span<const std::uint8_t> room, const RegionChunkEntry& e, const std::string& label) {
+  const std::string where = label + ", chunk " + position_text(e.lx, e.lz) + ": ";
+  if (room.size() < kRecordHeader) throw MapReadError(where + "the record is cut off before its header ends");
+  const std::uint32_t length = be32(room.data());
   if (length == 0) throw MapReadError(where + "the record has a length of 0");
-  if (length > room - 4) {
+  if (length > room.size() - 4) {
     throw MapReadError(where + "the record's length " + std::to_string(length) + " does not fit its " +
                        std::to_string(e.count) + " sector(s)" +
-                       (start + room < start + std::size_t{e.count} * kSectorSize ? " in the file" : ""));
+                       (room.size() < std::size_t{e.count} * kSectorSize ? " in the file" : ""));
   }
   ChunkRecord r;
-  r.compression = bytes_[start + 4];
+  r.compression = room[4];
   if (r.compression != 1 && r.compression != 2) {
     throw MapReadError(where + "unknown compression type " + std::to_string(r.compression));
   }
-  r.stream = std::span<const std::uint8_t>(bytes_.data() + start + kRecordHeader, length - 1);
+  r.stream = room.subspan(kRecordHeader, length - 1);
   return r;
+}
+
+}  // namespace
+
+ChunkRecord RegionReader::record(const RegionChunkEntry& e) const {
+  const std::size_t start = static_cast<std::size_t>(e.sector) * kSectorSize;
+  const std::size_t room =
+      std::min<std::size_t>(static_cast<std::size_t>(e.count) * kSectorSize, bytes_.size() - start);
+  return record_in(std::span<const std::uint8_t>(bytes_.data() + start, room), e, label_);
+}
+
+RegionRecordReader::RegionRecordReader(const std::filesystem::path& path, std::string label)
+    : file_(path, label), label_(std::move(label)) {}
+
+ChunkRecord RegionRecordReader::read(const RegionChunkEntry& e, std::vector<std::uint8_t>& buffer) const {
+  const std::size_t wanted = static_cast<std::size_t>(e.count) * kSectorSize;
+  if (buffer.size() < wanted) buffer.resize(wanted);
+  const std::size_t got = file_.read_at(std::uint64_t{e.sector} * kSectorSize, buffer.data(), wanted);
+  return record_in(std::span<const std::uint8_t>(buffer.data(), got), e, label_);
+}
+
+std::string RegionRecordReader::chunk_label(const RegionChunkEntry& e) const {
+  return label_ + ", chunk " + position_text(e.lx, e.lz);
 }
 
 struct ChunkInflater::Impl {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "format/file_read.h"
 #include "format/map_read_error.h"
 
 namespace ardoven {
@@ -80,6 +81,28 @@ class RegionReader {
   std::vector<std::uint8_t> bytes_;
   std::string label_;
   RegionHeader header_;
+};
+
+// Reads the records of a region file one at a time where they lie, never
+// holding the whole file: for readers that want a few records of many files
+// at once (pictures drawn row by row). The location table is the caller's
+// (read_region_header); a file changed since is read as it is now, and a
+// record that no longer fits is a fault of its chunk.
+class RegionRecordReader {
+ public:
+  // Throws MapReadError when the path is no regular file or cannot be opened.
+  RegionRecordReader(const std::filesystem::path& path, std::string label);
+
+  // Reads the record of `entry` into `buffer` (reused from call to call) and
+  // checks it as RegionReader::record does; the stream views `buffer`.
+  ChunkRecord read(const RegionChunkEntry& entry, std::vector<std::uint8_t>& buffer) const;
+  const std::string& label() const { return label_; }
+  // "r.0.0.mcr, chunk (3, 4)".
+  std::string chunk_label(const RegionChunkEntry& entry) const;
+
+ private:
+  RegularFile file_;
+  std::string label_;
 };
 
 // Inflates chunk records; one per thread, reused from chunk to chunk (the
