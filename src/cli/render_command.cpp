@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "cli/map_info.h"
@@ -16,6 +17,7 @@
 #include "format/level_settings.h"
 #include "job/progress_model.h"
 #include "picture/png_image.h"
+#include "render/legend.h"
 
 namespace ardoven::cli {
 
@@ -38,9 +40,80 @@ int default_threads() {
 
 }  // namespace
 
+namespace {
+
+// The picture file could not be written; ends the drawing.
+struct WriteFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Hands the finished rows to the PNG file as they come. The file is begun
+// with the first rows that hold a drawn chunk (the transparent rows above
+// them are written then), so that a map of nothing but damage leaves no file.
+class PictureFile {
+ public:
+  PictureFile(std::filesystem::path path, bool legend, RenderView view)
+      : path_(std::move(path)), legend_(legend), view_(view) {}
+
+  void rows(const MapSource& map, int scale, int first_row, int count, const std::uint8_t* rgba, bool drawn) {
+    if (!drawn) return;
+    if (!started_) begin(map, scale, first_row);
+    if (file_width_ == map_width_) {
+      check(writer_.write_rows(rgba, count));
+      return;
+    }
+    // The legend is wider than the map: each row padded with transparency.
+    const std::size_t map_bytes = static_cast<std::size_t>(map_width_) * 4;
+    for (int r = 0; r < count; ++r) {
+      std::copy_n(rgba + static_cast<std::size_t>(r) * map_bytes, map_bytes, padded_.begin());
+      check(writer_.write_rows(padded_.data(), 1));
+    }
+  }
+
+  // Adds the legend and renames the file into place.
+  void commit(const BlockCounts& counts) {
+    if (legend_) check(writer_.write_rows(draw_legend(counts, view_, file_width_).data(), legend_rows_));
+    check(writer_.commit());
+  }
+
+ private:
+  void begin(const MapSource& map, int scale, int first_row) {
+    map_width_ = map.extent().width * (16 / scale);
+    const int map_height = map.extent().length * (16 / scale);
+    file_width_ = legend_ ? legend_width(map_width_) : map_width_;
+    legend_rows_ = legend_ ? legend_height(file_width_) : 0;
+    check(writer_.start(path_, file_width_, map_height + legend_rows_));
+    started_ = true;
+    padded_.assign(static_cast<std::size_t>(file_width_) * 4, 0);
+    for (int r = 0; r < first_row; ++r) check(writer_.write_rows(padded_.data(), 1));
+  }
+  static void check(const std::string& error) {
+    if (!error.empty()) throw WriteFailure(error);
+  }
+
+  std::filesystem::path path_;
+  bool legend_;
+  RenderView view_;
+  PngFileWriter writer_;
+  bool started_ = false;
+  int map_width_ = 0, file_width_ = 0, legend_rows_ = 0;
+  std::vector<std::uint8_t> padded_;  // a row of the file's width, transparent beyond the map
+};
+
+struct Drawn {
+  RenderSummary summary;
+  std::string write_error;  // the picture file could not be written
+};
+
+}  // namespace
+
 int render_map_folder(const RenderRequest& request, const StopSignals* signals) {
   if (const std::string e = check_render_options(request.options); !e.empty()) {
     std::cerr << "Error: " << e << "\n";
+    return 2;
+  }
+  if (request.legend && !legend_fits(request.options.view)) {
+    std::cerr << "Error: The legend names block colours: it goes with the top and cave views\n";
     return 2;
   }
   std::error_code ec;
@@ -63,17 +136,35 @@ int render_map_folder(const RenderRequest& request, const StopSignals* signals) 
   std::optional<StopSignals> own_signals;
   if (signals == nullptr) signals = &own_signals.emplace();
   std::atomic<bool> stop{false};
-  auto drawing =
-      std::async(std::launch::async, [&] { return render_map(request.map_folder, request.options, &progress, &stop); });
+  // The rows are encoded into the file while the next ones are drawn; the
+  // file is renamed into place only when the picture is whole.
+  auto drawing = std::async(std::launch::async, [&] {
+    const MapSource map(request.map_folder);
+    PictureFile file(png, request.legend, request.options.view);
+    Drawn out;
+    try {
+      out.summary = render_rows(
+          map, request.options,
+          [&](int first, int count, const std::uint8_t* rgba, bool drawn) {
+            file.rows(map, request.options.scale, first, count, rgba, drawn);
+          },
+          &progress, &stop);
+      if (out.summary.chunks > 0 && !out.summary.stopped) file.commit(out.summary.blocks);
+    } catch (const WriteFailure& e) {
+      out.write_error = e.what();
+      out.summary.damage = map.damage();
+    }
+    return out;
+  });
   do {
     if (signals->received() != 0) stop.store(true);
     show(model, progress);
     display.update();
   } while (drawing.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
   display.finish();
-  MapPicture picture;
+  Drawn drawn;
   try {
-    picture = drawing.get();
+    drawn = drawing.get();
   } catch (const std::exception& e) {
     std::cerr << "Error: " << e.what() << "\n";
     return 1;
@@ -82,8 +173,13 @@ int render_map_folder(const RenderRequest& request, const StopSignals* signals) 
     std::cout << "Rendering aborted\n";
     return StopSignals::exit_code_for(signals->received());
   }
+  if (!drawn.write_error.empty()) {
+    std::cerr << "Error: Cannot write " << png.string() << ": " << drawn.write_error << "\n";
+    return 1;
+  }
+  const RenderSummary& picture = drawn.summary;
   for (const auto& line : picture.damage.lines(request.verbose)) std::cerr << "Error: " << line << "\n";
-  if (picture.width == 0) {
+  if (picture.chunks == 0) {
     if (picture.damage.empty()) {
       std::cerr << "Error: No chunks to draw in " << (request.map_folder / "region").string() << "\n";
     } else {
@@ -92,12 +188,10 @@ int render_map_folder(const RenderRequest& request, const StopSignals* signals) 
     }
     return 1;
   }
-  if (const std::string e = write_png(png, picture.width, picture.height, picture.rgba); !e.empty()) {
-    std::cerr << "Error: Cannot write " << png.string() << ": " << e << "\n";
-    return 1;
-  }
-  std::cout << "Map picture written to " << png.string() << " (" << picture.width << " x " << picture.height
-            << " pixels, " << picture.chunks << " chunks";
+  const int width = request.legend ? legend_width(picture.width) : picture.width;
+  const int height = picture.height + (request.legend ? legend_height(width) : 0);
+  std::cout << "Map picture written to " << png.string() << " (" << width << " x " << height << " pixels, "
+            << picture.chunks << " chunks";
   if (!picture.damage.empty()) std::cout << "; left out as damaged: " << picture.damage.counts_text();
   std::cout << ")\n";
   return picture.damage.empty() ? 0 : 1;
@@ -118,8 +212,10 @@ void add_render_command(CLI::App& app) {
                   "top: blocks shaded by height, water translucent; height: grey height map; cave: a slice at --y")
       ->check(CLI::IsMember({"top", "height", "cave"}));
   cmd->add_option("--y", r->options.y, "The level of the cave slice, 0..127 (default 64)")->check(CLI::Range(0, 127));
-  cmd->add_option("--threads", r->options.threads, "Threads to read regions with (default: all cores)")
+  cmd->add_option("--threads", r->options.threads, "Threads to read and draw chunks with (default: all cores)")
       ->check(CLI::Range(1, 256));
+  cmd->add_flag("--legend", r->legend,
+                "Add a strip under the picture naming the colours of the blocks it shows most (top and cave views)");
   cmd->add_flag("-q,--quiet", r->quiet, "No progress line");
   cmd->add_flag("--verbose", r->verbose, "Name every damaged chunk (default: one line per region file)");
   cmd->callback([r, view, folder, png] {

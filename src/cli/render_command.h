@@ -15,6 +15,7 @@ struct RenderRequest {
   RenderOptions options;
   bool quiet = false;
   bool verbose = false;  // every damaged chunk, not a line per region file
+  bool legend = false;   // a strip naming the colours of the most common blocks
 };
 
 // Draws the picture with progress on the terminal and writes the PNG file.
@@ -24,7 +25,7 @@ struct RenderRequest {
 // `signals`: the caller's stop signals, if it has them installed already.
 int render_map_folder(const RenderRequest& request, const StopSignals* signals = nullptr);
 
-// Adds "render MAP_FOLDER [--png FILE] [--scale 1|2|4] [--view top|height|cave] [--y LEVEL]".
+// Adds "render MAP_FOLDER [--png FILE] [--scale 1|2|4] [--view top|height|cave] [--y LEVEL] [--legend]".
 void add_render_command(CLI::App& app);
 
 }  // namespace ardoven::cli

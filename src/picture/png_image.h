@@ -3,6 +3,7 @@
 // temporary name like every other file the program writes.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,31 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<st
 // success, else the reason.
 std::string write_png(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& pixels,
                       PngColours colours = PngColours::Rgba);
+
+// A PNG file written a few rows at a time as they are made, so that the
+// encoding overlaps the making and the whole picture is never held. The
+// bytes go to a temporary file beside `path`; commit() renames it into
+// place once every row is written. A writer dropped before that removes its
+// temporary file, and an earlier file at `path` stays as it was.
+class PngFileWriter {
+ public:
+  PngFileWriter();
+  ~PngFileWriter();
+  PngFileWriter(const PngFileWriter&) = delete;
+  PngFileWriter& operator=(const PngFileWriter&) = delete;
+
+  // Each returns "" or the reason it failed; after a failure the writer
+  // does nothing more and its temporary file is gone.
+  std::string start(const std::filesystem::path& path, int width, int height, PngColours colours = PngColours::Rgba);
+  // `count` rows, each width x channels bytes, one after the other.
+  std::string write_rows(const std::uint8_t* rows, int count);
+  // Flushes the file to the disk and renames it to `path`; "the picture is
+  // not complete" when fewer rows than its height were written.
+  std::string commit();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace ardoven

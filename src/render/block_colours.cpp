@@ -64,7 +64,21 @@ constexpr std::array<Rgb, 116> kNamed = {
 };
 static_assert(kNamed.size() == static_cast<std::size_t>(kNamedBlockCount), "a colour for every named block");
 
+// Ids of the named blocks the picture looks through.
+constexpr std::uint8_t kGlass = 20, kCobweb = 30, kIce = 79, kIronBars = 101, kGlassPane = 102;
+
 }  // namespace
+
+int see_through_opacity(std::uint8_t id) {
+  switch (id) {
+    case kGlass: return 0;
+    case kGlassPane: return 0;
+    case kIronBars: return 0;
+    case kCobweb: return 0;
+    case kIce: return 0;
+    default: return 0;
+  }
+}
 
 Rgb block_colour(std::uint8_t id) {
   if (id < kNamed.size()) return kNamed[id];

@@ -15,8 +15,14 @@ struct Rgb {
 Rgb block_colour(std::uint8_t id);
 
 // Blocks the picture looks through from above: air, and water (drawn
-// translucent over what lies beneath).
+// translucent over what lies beneath, the more opaque the deeper).
 inline bool is_air(std::uint8_t id) { return id == 0; }
 inline bool is_water(std::uint8_t id) { return id == 8 || id == 9; }
+
+// How much of what lies beneath a see-through block hides, in percent: 0 for
+// blocks drawn opaque (and for air and water, which have rules of their own).
+// A run of the same block counts once, so that a glass wall seen from above
+// or a thick ice sheet reads like a single pane.
+int see_through_opacity(std::uint8_t id);
 
 }  // namespace ardoven
