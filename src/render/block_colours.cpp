@@ -21,7 +21,7 @@ constexpr std::array<Rgb, 116> kNamed = {
     hex(0xD85A12), hex(0xD85A12), hex(0xDBD3A0),
     hex(0x857F7E), hex(0x8F8C7D),  // lava x2, sand, gravel, gold ore
     hex(0x87827E), hex(0x737373), hex(0x665132),
-    hex(0x3B7A1F), hex(0xC3C34A),  // iron ore, coal ore, wood, leaves, sponge
+    hex(0x2B5716), hex(0xC3C34A),  // iron ore, coal ore, wood, leaves, sponge
     hex(0xC0E8F0), hex(0x667085), hex(0x1D47A6),
     hex(0x6F6F6F), hex(0xD8CC98),  // glass, lapis ore/block, dispenser, sandstone
     hex(0x644432), hex(0x8E1616), hex(0x9A7A4A),
@@ -71,12 +71,18 @@ constexpr std::uint8_t kGlass = 20, kCobweb = 30, kIce = 79, kIronBars = 101, kG
 
 int see_through_opacity(std::uint8_t id) {
   switch (id) {
-    case kGlass: return 0;
-    case kGlassPane: return 0;
-    case kIronBars: return 0;
-    case kCobweb: return 0;
-    case kIce: return 0;
-    default: return 0;
+    case kGlass:
+      return 30;
+    case kGlassPane:
+      return 25;
+    case kIronBars:
+      return 35;
+    case kCobweb:
+      return 40;
+    case kIce:
+      return 55;
+    default:
+      return 0;
   }
 }
 
