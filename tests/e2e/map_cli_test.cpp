@@ -62,6 +62,23 @@ TEST(MapCliTest, GenerateRenderThenInfoAndRenderViews) {
           shell_quote(map.string()));
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(contains(r.output, "(48 x 48 pixels, 36 chunks)")) << r.output;
+
+  // The legend strip widens a narrow picture and adds rows under it; the
+  // file's header says the size the message says.
+  const auto legend_png = dir / "legend.png";
+  r = cli("render -q --legend --png " + shell_quote(legend_png.string()) + " " + shell_quote(map.string()));
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const std::string bytes = read_file(legend_png);
+  ASSERT_GT(bytes.size(), 24u);
+  auto be32 = [&](std::size_t at) {
+    return (unsigned(std::uint8_t(bytes[at])) << 24) | (unsigned(std::uint8_t(bytes[at + 1])) << 16) |
+           (unsigned(std::uint8_t(bytes[at + 2])) << 8) | unsigned(std::uint8_t(bytes[at + 3]));
+  };
+  const unsigned width = be32(16), height = be32(20);
+  EXPECT_GT(width, 96u);
+  EXPECT_GT(height, 96u);
+  EXPECT_TRUE(contains(r.output, "(" + std::to_string(width) + " x " + std::to_string(height) + " pixels, 36 chunks)"))
+      << r.output;
   std::filesystem::remove_all(dir);
 }
 
@@ -102,6 +119,8 @@ TEST(MapCliTest, DamageAndMistakesAreReported) {
                            Mistake{"render --scale 3 " + shell_quote(map.string()), 2, "--scale"},
                            Mistake{"render --view side " + shell_quote(map.string()), 2, "--view"},
                            Mistake{"render -q " + shell_quote(dir.string()), 1, "Error: No chunks to draw"},
+                           Mistake{"render -q --legend --view height " + shell_quote(map.string()), 2,
+                                   "Error: The legend names block colours"},
                            Mistake{"info " + shell_quote((dir / "nothing").string()), 2, "Error: No settings file"},
                            Mistake{"info ''", 2, "Error: No settings file"}}) {
     r = cli(m.args);
