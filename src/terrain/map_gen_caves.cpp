@@ -23,8 +23,13 @@ struct SineTable {
   }
 };
 
-// Filled once at program start.
-const SineTable kSineTable;
+// Filled when caves are first carved, not at program start: 65536 extended
+// sines cost every command of the program some 20 ms of start-up otherwise,
+// also those that never carve a cave.
+const SineTable& sine_table() {
+  static const SineTable table;
+  return table;
+}
 
 // Truncation of an extended value toward zero. The plain conversion makes
 // the x87 switch its rounding mode twice per call; fisttp truncates directly.
@@ -40,7 +45,7 @@ inline std::int64_t trunc_to_int64(long double v) { return static_cast<std::int6
 
 inline long double table_at(long double scaled) {
   // The mask also maps negative values into the table.
-  return kSineTable.values[static_cast<std::size_t>(trunc_to_int64(scaled) & 0xFFFF)];
+  return sine_table().values[static_cast<std::size_t>(trunc_to_int64(scaled) & 0xFFFF)];
 }
 
 constexpr std::uint8_t kAir = 0;
