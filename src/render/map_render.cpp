@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -46,12 +47,23 @@ struct Column {
 
 Column column_of(Rgb c, int height, std::uint8_t id) { return {c.r, c.g, c.b, height, id}; }
 
+// The highest block of a column that is not air, -1 for none. The air above
+// the ground is most of a column: it is skipped eight bytes at a time.
+int top_solid(const std::uint8_t* col) {
+  int y = kTopY;
+  for (std::uint64_t eight = 0; y >= 7; y -= 8) {
+    std::memcpy(&eight, col + y - 7, sizeof eight);
+    if (eight != 0) break;
+  }
+  while (y >= 0 && is_air(col[y])) --y;
+  return y;
+}
+
 // The top view of one column: the first block that is not air, and through
 // water and the see-through blocks what lies beneath, each layer hiding its
 // share of what is under it.
 Column top_column(const std::uint8_t* col) {
-  int y = kTopY;
-  while (y >= 0 && is_air(col[y])) --y;
+  int y = top_solid(col);
   if (y < 0) return column_of(kAirOnly, 0, 0);
   const int surface = y;
   const std::uint8_t shown = col[y];
@@ -100,8 +112,7 @@ Column column_colour(const std::uint8_t* col, const RenderOptions& o) {
     return column_of(is_air(id) ? kCaveAir : block_colour(id), o.y, id);
   }
   if (o.view == RenderView::Top) return top_column(col);
-  int y = kTopY;
-  while (y >= 0 && is_air(col[y])) --y;
+  const int y = top_solid(col);
   if (y < 0) return column_of(kAirOnly, 0, 0);
   const int grey = (y * 255 + kTopY / 2) / kTopY;
   return {grey, grey, grey, y, col[y]};
