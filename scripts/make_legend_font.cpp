@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
       "#include <cstdint>\n\n"
       "namespace ardoven::legend_font {\n\n"
       "inline constexpr int kWidth = %d, kHeight = %d, kFirst = 32, kLast = 126;\n\n"
+      "// clang-format off\n"
       "inline constexpr std::uint8_t kGlyphs[kLast - kFirst + 1][kHeight * kWidth] = {\n",
       kPixels, kWidth, kHeight, kWidth, kHeight);
   for (int c = 32; c <= 126; ++c) {
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
         for (unsigned x = 0; x < g->bitmap.width; ++x) {
           const int cx = g->bitmap_left + static_cast<int>(x), cy = kBaseline - g->bitmap_top + static_cast<int>(r);
           if (cx < 0 || cx >= kWidth || cy < 0 || cy >= kHeight) continue;
-          cell[static_cast<std::size_t>(cy * kWidth + cx)] = g->bitmap.buffer[r * static_cast<unsigned>(g->bitmap.pitch) + x];
+          cell[static_cast<std::size_t>(cy * kWidth + cx)] =
+              g->bitmap.buffer[r * static_cast<unsigned>(g->bitmap.pitch) + x];
         }
       }
     }
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < cell.size(); ++i) std::printf("%s%d", i == 0 ? "" : ",", cell[i]);
     std::printf("},  // '%c'\n", c == '\\' ? '/' : c);
   }
-  std::printf("};\n\n}  // namespace ardoven::legend_font\n");
+  std::printf("};\n// clang-format on\n\n}  // namespace ardoven::legend_font\n");
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
   return 0;
