@@ -37,6 +37,30 @@ constexpr int kMaxLayers = 8;
 // keeps the picture at four bytes a pixel.
 constexpr std::uint8_t kDrawn = 128;
 
+// The colours and see-through opacities of all ids, looked up once: the
+// drawing asks for them for every column.
+struct Palette {
+  std::array<Rgb, 256> colour;
+  std::array<int, 256> opacity;
+  Palette() {
+    for (int id = 0; id < 256; ++id) {
+      colour[static_cast<std::size_t>(id)] = block_colour(static_cast<std::uint8_t>(id));
+      opacity[static_cast<std::size_t>(id)] = see_through_opacity(static_cast<std::uint8_t>(id));
+    }
+  }
+};
+const Palette kPalette;
+
+Rgb colour_of(std::uint8_t id) { return kPalette.colour[id]; }
+
+// round() for the shading's products (0 <= x < 2^23) without a library call:
+// the difference to the truncated value is exact, so halves go up as they
+// do with round().
+inline int round_up_halves(float x) {
+  const int whole = static_cast<int>(x);
+  return whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+}
+
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 struct Column {
@@ -83,12 +107,12 @@ Column top_column(const std::uint8_t* col) {
       // block of water, at most 90%).
       const int top = y;
       while (y >= 0 && (is_water(col[y]) || is_air(col[y]))) --y;
-      layers[n++] = {block_colour(id), std::min(90, 45 + 6 * (top - y))};
-    } else if (const int opacity = see_through_opacity(id); opacity > 0) {
+      layers[n++] = {colour_of(id), std::min(90, 45 + 6 * (top - y))};
+    } else if (const int opacity = kPalette.opacity[id]; opacity > 0) {
       while (y >= 0 && col[y] == id) --y;
-      layers[n++] = {block_colour(id), opacity};
+      layers[n++] = {colour_of(id), opacity};
     } else {
-      base = block_colour(id);
+      base = colour_of(id);
       break;
     }
     if (n == kMaxLayers) {
@@ -109,7 +133,7 @@ Column top_column(const std::uint8_t* col) {
 Column column_colour(const std::uint8_t* col, const RenderOptions& o) {
   if (o.view == RenderView::Cave) {
     const std::uint8_t id = col[o.y];
-    return column_of(is_air(id) ? kCaveAir : block_colour(id), o.y, id);
+    return column_of(is_air(id) ? kCaveAir : colour_of(id), o.y, id);
   }
   if (o.view == RenderView::Top) return top_column(col);
   const int y = top_solid(col);
@@ -170,7 +194,7 @@ class Shader {
           factor *= 1.0f + std::clamp(step * 0.12f, -0.3f, 0.3f);
         }
         for (int k = 0; k < 3; ++k)
-          p[k] = static_cast<std::uint8_t>(std::min(255.0f, std::round(float(p[k]) * factor)));
+          p[k] = static_cast<std::uint8_t>(std::min(255, round_up_halves(float(p[k]) * factor)));
       }
       p[3] = 255;
     }
