@@ -18,12 +18,13 @@ namespace ardoven {
 
 namespace {
 
-// Map pictures are wide areas of few colours: zlib's level 2 with the "up"
-// filter alone encodes a 1024 x 1024 map picture in about a fifth of the
-// time of libpng's defaults (level 6, every filter tried on every row), for
-// a file about a quarter larger.
-constexpr int kPngLevel = 2;
-constexpr int kPngFilters = PNG_FILTER_UP;
+// Map pictures are wide areas of few colours, which zlib's fastest level
+// finds well without a filter: for a 1024 x 1024 map picture this takes
+// about a fifth of the time of libpng's defaults (level 6, every filter tried
+// on every row) for a file about 30% larger, and filtering each row "up"
+// (the next best) costs more time for no smaller files on most maps.
+constexpr int kPngLevel = 1;
+constexpr int kPngFilters = PNG_FILTER_NONE;
 
 void set_header(png_structp png, png_infop info, int width, int height, PngColours colours) {
   png_set_compression_level(png, kPngLevel);
