@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "cli/map_info.h"
+#include "mapinfo/map_info.h"
 #include "cli/progress_display.h"
 #include "cli/render_command.h"
 #include "cli/stop_signals.h"

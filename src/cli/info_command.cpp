@@ -3,43 +3,9 @@
 #include <iostream>
 #include <memory>
 
-#include "cli/map_info.h"
-#include "settings/loader.h"
+#include "mapinfo/map_info.h"
 
 namespace ardoven::cli {
-
-namespace {
-
-const char* colour_name(VersionColour c) {
-  switch (c) {
-    case VersionColour::Red: return " (red: a development build or an incompatible version wrote it)";
-    case VersionColour::Green: return " (green: this version)";
-    case VersionColour::Olive: return " (olive: an older compatible version)";
-    default: return "";
-  }
-}
-
-}  // namespace
-
-int print_settings_summary(const std::string& file, std::ostream& out, std::ostream& err) {
-  const OpenResult r = read_settings_file(file);
-  if (!r.ok()) {
-    err << "Error: " << r.error << "\n";
-    return 1;
-  }
-  const SettingsSummary& s = r.summary;
-  out << "File path: " << file << "\n"
-      << "Settings SID: " << s.sid << "\n"
-      << "Map SID: " << s.seed << "\n"
-      << "Map type: " << s.map_type << "\n"
-      << "Border type: " << s.border_type << "\n"
-      << "Feature types: " << s.feature_types << "\n"
-      << "Map width: " << s.map_width << "\n"
-      << "Map length: " << s.map_length << "\n"
-      << "Settings version: " << s.settings_version << colour_name(s.version_colour) << "\n"
-      << "Player settings: " << s.player_text() << "\n";
-  return 0;
-}
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "cli/map_info.h"
+#include "mapinfo/map_info.h"
 #include "cli/progress_display.h"
 #include "cli/stop_signals.h"
 #include "format/level_settings.h"

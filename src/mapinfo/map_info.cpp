@@ -1,17 +1,17 @@
-#include "cli/map_info.h"
+#include "mapinfo/map_info.h"
 
 #include <cstdio>
 #include <iostream>
 
-#include "cli/info_command.h"
 #include "format/chunk_reader.h"
 #include "format/level_reader.h"
 #include "format/map_damage.h"
 #include "format/nbt_reader.h"
 #include "format/region_listing.h"
 #include "format/region_reader.h"
+#include "settings/loader.h"
 
-namespace ardoven::cli {
+namespace ardoven {
 
 namespace {
 
@@ -62,6 +62,19 @@ void print_level(const LevelInfo& l, std::ostream& out) {
       << "\n"
       << "Raining: " << weather(l.raining, l.rain_time) << "\n"
       << "Thundering: " << weather(l.thundering, l.thunder_time) << "\n";
+}
+
+const char* colour_name(VersionColour c) {
+  switch (c) {
+    case VersionColour::Red:
+      return " (red: a development build or an incompatible version wrote it)";
+    case VersionColour::Green:
+      return " (green: this version)";
+    case VersionColour::Olive:
+      return " (olive: an older compatible version)";
+    default:
+      return "";
+  }
 }
 
 struct RegionTotals {
@@ -128,6 +141,26 @@ RegionTotals read_regions(const RegionListing& listing, const MapInfoOptions& op
 
 }  // namespace
 
+int print_settings_summary(const std::string& file, std::ostream& out, std::ostream& err) {
+  const OpenResult r = read_settings_file(file);
+  if (!r.ok()) {
+    err << "Error: " << r.error << "\n";
+    return 1;
+  }
+  const SettingsSummary& s = r.summary;
+  out << "File path: " << file << "\n"
+      << "Settings SID: " << s.sid << "\n"
+      << "Map SID: " << s.seed << "\n"
+      << "Map type: " << s.map_type << "\n"
+      << "Border type: " << s.border_type << "\n"
+      << "Feature types: " << s.feature_types << "\n"
+      << "Map width: " << s.map_width << "\n"
+      << "Map length: " << s.map_length << "\n"
+      << "Settings version: " << s.settings_version << colour_name(s.version_colour) << "\n"
+      << "Player settings: " << s.player_text() << "\n";
+  return 0;
+}
+
 bool report_recovery(const RecoveryResult& recovered, std::ostream& out, std::ostream& err) {
   if (recovered.outcome == Recovery::Failed) {
     err << "Error: " << recovered.message << "\n";
@@ -183,4 +216,4 @@ int show_map_info(const std::filesystem::path& map_folder, std::ostream& out, st
   return status;
 }
 
-}  // namespace ardoven::cli
+}  // namespace ardoven

@@ -1,11 +1,13 @@
 #pragma once
-// "info MAP_FOLDER": what a map folder holds.
+// What a map folder holds, as "info MAP_FOLDER" prints it and the map view
+// shows it.
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 
 #include "job/map_folder.h"
 
-namespace ardoven::cli {
+namespace ardoven {
 
 struct MapInfoOptions {
   bool check = false;    // read every chunk record, not only the region files' headers
@@ -26,4 +28,8 @@ bool report_recovery(const RecoveryResult& recovered);
 int show_map_info(const std::filesystem::path& map_folder, std::ostream& out, std::ostream& err,
                   const MapInfoOptions& options = {});
 
-}  // namespace ardoven::cli
+// What the load window shows for a settings file; 0 on success, 1 when the
+// file cannot be read (the reason goes to err).
+int print_settings_summary(const std::string& file, std::ostream& out, std::ostream& err);
+
+}  // namespace ardoven
