@@ -30,6 +30,7 @@
 #include "ui/form_builder.h"
 #include "ui/islands_dialog.h"
 #include "ui/load_dialog.h"
+#include "ui/map_view_window.h"
 #include "ui/planetoids_dialog.h"
 #include "ui/player_dialog.h"
 #include "ui/preview_window.h"
@@ -180,6 +181,9 @@ void MainWindow::build_controls() {
   auto* preview = group(central, "World type preview", 644, 60, 310, 240);
   image1_ = named(new QLabel(preview), "Image1");
   image1_->setGeometry(30, 24, 250, 200);
+  // Over the picture's lower right corner, for the types of the game's terrain.
+  preview_biomes_ = button(preview, "PreviewBiomes", "Preview biomes", 176, 196, 100);
+  preview_biomes_->setToolTip("The biomes this SID gives the map, before it is made");
 
   // Hidden: the log list and its helpers.
   memo1_ = named(new QPlainTextEdit(central), "Memo1");
@@ -209,6 +213,8 @@ void MainWindow::build_controls() {
   connect(button6_, &QPushButton::clicked, this, &MainWindow::new_sid_clicked);
   connect(button8_, &QPushButton::clicked, this, &MainWindow::load_settings_clicked);
   connect(button9_, &QPushButton::clicked, this, &MainWindow::generate_clicked);
+  connect(preview_biomes_, &QPushButton::clicked, this, &MainWindow::preview_biomes_clicked);
+  preview_biomes_->setVisible(combo1_->currentIndex() == static_cast<int>(WorldType::Original));
   connect(button13_, &QPushButton::clicked, this, &MainWindow::stop_clicked);
   connect(combo1_, &QComboBox::currentIndexChanged, this, &MainWindow::world_type_changed);
   connect(check4_, &QCheckBox::toggled, this, &MainWindow::raining_changed);
@@ -222,6 +228,11 @@ void MainWindow::build_menu() {
   });
   open_folder_->setObjectName("OpenMapFolder");
   open_folder_->setEnabled(false);
+  QAction* open_map = file->addAction("Open map...", this, &MainWindow::open_map_clicked);
+  open_map->setObjectName("OpenMap");
+  show_last_map_ = file->addAction("Show last map", this, [this] { show_map(last_map_); });
+  show_last_map_->setObjectName("ShowLastMap");
+  show_last_map_->setEnabled(false);
   QAction* exit = file->addAction("Exit", qApp, &QCoreApplication::quit);
   exit->setObjectName("Exit1");
   QMenu* about = menuBar()->addMenu("About");
@@ -315,7 +326,41 @@ QPixmap MainWindow::world_preview(int index) {
 
 void MainWindow::world_type_changed(int index) {
   image1_->setPixmap(world_preview(index));
+  preview_biomes_->setVisible(index == static_cast<int>(WorldType::Original) ||
+                              index == static_cast<int>(WorldType::Forest));
   for (const CheckMessage& m : change_world_type(settings_, index)) prompter_.notice(this, box_text(m.text));
+}
+
+MapViewWindow* MainWindow::map_view() const { return map_view_.data(); }
+
+MapViewWindow& MainWindow::map_view_window() {
+  if (!map_view_) {
+    map_view_ = new MapViewWindow(prompter_, this);
+    map_view_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  return *map_view_;
+}
+
+MapViewWindow* MainWindow::show_map(const std::filesystem::path& path) {
+  map_view_window().open_map(path);
+  map_view_->show();
+  map_view_->raise();
+  return map_view_;
+}
+
+void MainWindow::open_map_clicked() {
+  const QString folder = prompter_.open_folder_name(this, "Open map");
+  if (folder.isEmpty()) return;
+  show_map(folder.toStdString());  // a folder that is no map is named as such there
+}
+
+void MainWindow::preview_biomes_clicked() {
+  GeneralSettings general = settings_.general;
+  if (!read_general(general)) return;
+  const ChunkRect r = ChunkRect::centred(general.map_width, general.map_length);
+  map_view_window().show_biomes(general.seed, QRect(r.x_min * 16, r.z_min * 16, r.width() * 16, r.length() * 16));
+  map_view_->show();
+  map_view_->raise();
 }
 
 void MainWindow::new_sid_clicked() { edit4_->setText(QString::number(sid_random_.NextLong())); }
@@ -486,6 +531,7 @@ void MainWindow::generate_clicked() {
   settings_ = probe;
   last_map_ = JobRunner::map_folder(folder, general.map_name);
   open_folder_->setEnabled(false);
+  show_last_map_->setEnabled(false);
   status_->job_started();
   const std::string error = runner_->start(settings_, folder, overwrite);
   if (!error.empty()) {
@@ -557,14 +603,20 @@ void MainWindow::on_job_finished(const JobResult& result) {
     return;
   }
   const QString time = QString::fromStdString(result.time_text);
+  bool show_map_asked = false;
   switch (result.status) {
     case JobStatus::Complete: {
       open_folder_->setEnabled(true);
       QString text = "Map generation complete\n" + time + "\n" + QString::number(chunks) + " chunks, " +
                      seconds_rate(chunks, result.seconds) + " chunks per second, " +
                      size_text(result.level.size_on_disk) + " written";
-      if (makes_only_previews(settings_)) text += "\n" + box_text(kOnlyPreviewsWritten);
-      prompter_.message(this, "Generation", text, BoxIcon::Information);
+      if (makes_only_previews(settings_)) {
+        text += "\n" + box_text(kOnlyPreviewsWritten);
+        prompter_.message(this, "Generation", text, BoxIcon::Information);
+      } else {
+        show_last_map_->setEnabled(true);
+        show_map_asked = prompter_.choose(this, "Generation", text, BoxIcon::Information, {"OK", "Show map"}) == 1;
+      }
       break;
     }
     case JobStatus::Aborted:
@@ -580,6 +632,7 @@ void MainWindow::on_job_finished(const JobResult& result) {
   if (result.status == JobStatus::Complete) {
     for (const std::string& notice : result.notices) prompter_.notice(this, box_text(notice));
   }
+  if (show_map_asked) show_map(last_map_);
   Q_EMIT job_finished(result);
 }
 

@@ -3,6 +3,7 @@
 // the dialogs of every settings record, Generate map and Stop generation, and
 // the status line that the job's messages drive.
 #include <QMainWindow>
+#include <QPointer>
 #include <filesystem>
 #include <memory>
 
@@ -37,6 +38,7 @@ class BorderDialog;
 class LoadDialog;
 class PreviewWindow;
 class AboutBox;
+class MapViewWindow;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -64,6 +66,11 @@ class MainWindow : public QMainWindow {
   void load_settings_clicked();        // Button8
   void world_type_changed(int index);  // ComboBox1
   void test_provider_clicked();        // the hidden "Test provider"
+  void open_map_clicked();             // File, Open map...
+  void preview_biomes_clicked();       // PreviewBiomes
+  // Opens the map view (one for the window) on a map folder or its level.dat.
+  MapViewWindow* show_map(const std::filesystem::path& path);
+  MapViewWindow* map_view() const;  // null until one is opened
   // A stop signal (see quit_signals.h): a running job is stopped and removes
   // what it wrote, then the program quits with 128 + the signal's number;
   // no box is shown for that job.
@@ -90,6 +97,7 @@ class MainWindow : public QMainWindow {
   void raining_changed();
   void square_changed();
   bool read_general(GeneralSettings& g);
+  MapViewWindow& map_view_window();
 
   Prompter& prompter_;
   AllSettings settings_;
@@ -111,6 +119,9 @@ class MainWindow : public QMainWindow {
   QPushButton *button1_, *button2_, *button3_, *button4_, *button6_, *button8_, *button9_, *button13_;
   QPlainTextEdit* memo1_;
   QAction* open_folder_;
+  QAction* show_last_map_;
+  QPushButton* preview_biomes_;
+  QPointer<MapViewWindow> map_view_;
   StatusLine* status_;
 
   FlatmapDialog* flatmap_;

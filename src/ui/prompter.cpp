@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <vector>
 
 namespace ardoven::ui {
 
@@ -40,6 +42,24 @@ QString QtPrompter::save_file_name(QWidget* parent, const QString& caption, cons
 
 QString QtPrompter::open_file_name(QWidget* parent, const QString& caption, const QString& filter) {
   return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+int QtPrompter::choose(QWidget* parent, const QString& caption, const QString& text, BoxIcon icon,
+                       const QStringList& buttons) {
+  QMessageBox box(icon_of(icon), caption, text, QMessageBox::NoButton, parent);
+  box.setObjectName("MessageBox");
+  std::vector<QAbstractButton*> added;
+  for (const QString& b : buttons) added.push_back(box.addButton(b, QMessageBox::AcceptRole));
+  if (!added.empty()) box.setDefaultButton(static_cast<QPushButton*>(added.front()));
+  box.exec();
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    if (box.clickedButton() == added[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+QString QtPrompter::open_folder_name(QWidget* parent, const QString& caption) {
+  return QFileDialog::getExistingDirectory(parent, caption);
 }
 
 QString box_text(const std::string& text) {

@@ -24,6 +24,9 @@ class RecordingPrompter final : public Prompter {
   std::deque<bool> confirm_answers;  // OK when empty
   QString save_answer;
   QString open_answer;
+  QString folder_answer;
+  int choose_answer = 0;  // the button pressed in choose()
+  QStringList last_buttons;
 
   void message(QWidget*, const QString& caption, const QString& text, BoxIcon) override {
     boxes.push_back({caption, text});
@@ -37,6 +40,12 @@ class RecordingPrompter final : public Prompter {
   }
   QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override { return save_answer; }
   QString open_file_name(QWidget*, const QString&, const QString&) override { return open_answer; }
+  QString open_folder_name(QWidget*, const QString&) override { return folder_answer; }
+  int choose(QWidget*, const QString& caption, const QString& text, BoxIcon, const QStringList& buttons) override {
+    boxes.push_back({caption, text});
+    last_buttons = buttons;
+    return choose_answer;
+  }
 
   QString last_text() const { return boxes.empty() ? QString() : boxes.back().text; }
   QStringList texts() const {

@@ -2,11 +2,13 @@
 // box and a job in progress. Run under a window system (xvfb-run):
 //   ardoven-screenshots OUTPUT_FOLDER
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThread>
+#include <filesystem>
 #include <iostream>
 
 #include "ui/about_box.h"
@@ -18,6 +20,8 @@
 #include "ui/inventory_dialog.h"
 #include "ui/load_dialog.h"
 #include "ui/main_window.h"
+#include "ui/map_canvas.h"
+#include "ui/map_view_window.h"
 #include "ui/planetoids_dialog.h"
 #include "ui/player_dialog.h"
 #include "ui/preview_window.h"
@@ -135,5 +139,47 @@ int main(int argc, char** argv) {
   window.stop_clicked();
   t.restart();
   while (window.runner().running() && t.elapsed() < 20000) settle(50);
+
+  // The map view on three world types, a little zoomed in, and the biome
+  // preview of the Original Map.
+  auto make_map = [&](int type, const QString& sid, const QString& name) {
+    window.findChild<QComboBox*>("ComboBox1")->setCurrentIndex(type);
+    window.findChild<QLineEdit*>("Edit1")->setText("32");
+    window.findChild<QLineEdit*>("Edit4")->setText(sid);
+    window.findChild<QLineEdit*>("Edit3")->setText(name);
+    window.generate_clicked();
+    QElapsedTimer job;
+    job.start();
+    while (job.elapsed() < 5000 && !window.runner().running()) settle(20);
+    while (window.runner().running() && job.elapsed() < 300000) settle(50);
+    return std::filesystem::path(folder.path().toStdString()) / name.toStdString();
+  };
+  auto view_shot = [&](const std::filesystem::path& map, const QString& shot_name) {
+    MapViewWindow view(prompter);
+    view.resize(1000, 640);
+    view.open_map(map);
+    view.show();
+    QElapsedTimer drawing;
+    drawing.start();
+    while ((view.drawing() || view.canvas()->picture().isNull()) && drawing.elapsed() < 60000) settle(50);
+    view.canvas()->zoom_by(1.5);
+    return save(view, out, shot_name);
+  };
+  ok &= view_shot(make_map(1, "42", "Original"), "map-view-original");
+  ok &= view_shot(make_map(5, "7", "Planetoids"), "map-view-planetoids");
+  ok &= view_shot(make_map(4, "42", "Islands"), "map-view-islands");
+  window.findChild<QComboBox*>("ComboBox1")->setCurrentIndex(1);
+  window.findChild<QLineEdit*>("Edit1")->setText("64");
+  window.findChild<QLineEdit*>("Edit4")->setText("42");
+  window.preview_biomes_clicked();
+  if (MapViewWindow* biomes = window.map_view()) {
+    biomes->resize(1000, 640);
+    QElapsedTimer drawing;
+    drawing.start();
+    while ((biomes->drawing() || biomes->canvas()->picture().isNull()) && drawing.elapsed() < 60000) settle(50);
+    ok &= save(*biomes, out, "biome-preview");
+  } else {
+    ok = false;
+  }
   return ok ? 0 : 1;
 }
