@@ -55,18 +55,6 @@ void encode_mob_fields(Out& w, const MobFields& m) {
 }
 
 template <class Out>
-void encode_items(Out& w, const std::vector<InventoryItem>& items) {
-  w.list_header("Items", nbt::kCompound, static_cast<std::uint32_t>(items.size()));
-  for (const InventoryItem& it : items) {
-    w.short_tag("id", it.item_id);
-    w.short_tag("Damage", it.damage);
-    w.byte_tag("Count", it.count);
-    w.byte_tag("Slot", it.slot);
-    w.end();
-  }
-}
-
-template <class Out>
 void encode_entity_kind(Out& w, EntityKind kind, const EntityKindData& d) {
   switch (kind) {
     case EntityKind::kMonster:
@@ -153,7 +141,7 @@ void encode_entity_kind(Out& w, EntityKind kind, const EntityKindData& d) {
       const auto& m = data_or_default<MinecartEntityData>(d);
       w.int_tag("Type", m.type);
       if (m.type == 1) {
-        encode_items(w, m.items);
+        encode_item_list(w, "Items", m.items);
       } else if (m.type == 2) {
         w.double_tag("PushX", m.push_x);
         w.double_tag("PushZ", m.push_z);
@@ -204,7 +192,7 @@ void encode_tile_entity_kind(Out& w, TileEntityKind kind, const TileEntityKindDa
       const auto& m = data_or_default<FurnaceTileEntityData>(d);
       w.short_tag("BurnTime", m.burn_time);
       w.short_tag("CookTime", m.cook_time);
-      encode_items(w, m.items);
+      encode_item_list(w, "Items", m.items);
       break;
     }
     case TileEntityKind::kSign: {
@@ -222,10 +210,10 @@ void encode_tile_entity_kind(Out& w, TileEntityKind kind, const TileEntityKindDa
       break;
     }
     case TileEntityKind::kChest:
-      encode_items(w, data_or_default<ChestTileEntityData>(d).items);
+      encode_item_list(w, "Items", data_or_default<ChestTileEntityData>(d).items);
       break;
     case TileEntityKind::kTrap:
-      encode_items(w, data_or_default<DispenserTileEntityData>(d).items);
+      encode_item_list(w, "Items", data_or_default<DispenserTileEntityData>(d).items);
       break;
     case TileEntityKind::kMusic:
       w.byte_tag("note", data_or_default<MusicTileEntityData>(d).note);

@@ -13,8 +13,23 @@
 #include <vector>
 
 #include "format/entities.h"
+#include "format/nbt_writer.h"
 
 namespace ardoven {
+
+// A list of item compounds (a chest's items, a player's inventory), in the
+// order given.
+template <class Out>
+void encode_item_list(Out& w, std::string_view name, const std::vector<InventoryItem>& items) {
+  w.list_header(name, nbt::kCompound, static_cast<std::uint32_t>(items.size()));
+  for (const InventoryItem& item : items) {
+    w.short_tag("id", item.item_id);
+    w.short_tag("Damage", item.damage);
+    w.byte_tag("Count", item.count);
+    w.byte_tag("Slot", item.slot);
+    w.end();
+  }
+}
 
 enum class EntityKind {
   kMonster,

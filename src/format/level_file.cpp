@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "format/compression.h"
+#include "format/entity_nbt.h"
 #include "format/file_io.h"
 #include "format/modified_utf8.h"
 #include "format/nbt_writer.h"
@@ -27,14 +28,7 @@ void encode_inventory(Out& w, const std::vector<InventoryItem>& inventory) {
   std::vector<InventoryItem> sorted = inventory;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const InventoryItem& a, const InventoryItem& b) { return a.slot < b.slot; });
-  w.list_header("Inventory", nbt::kCompound, static_cast<std::uint32_t>(sorted.size()));
-  for (const InventoryItem& item : sorted) {
-    w.short_tag("id", item.item_id);
-    w.short_tag("Damage", item.damage);
-    w.byte_tag("Count", item.count);
-    w.byte_tag("Slot", item.slot);
-    w.end();
-  }
+  encode_item_list(w, "Inventory", sorted);
 }
 
 template <class Out>
