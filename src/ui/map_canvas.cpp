@@ -30,6 +30,15 @@ void MapCanvas::set_picture(const QImage& picture, int block_x, int block_z, int
   update();
 }
 
+void MapCanvas::set_detail(const QImage& picture, int block_x, int block_z, int blocks_per_pixel) {
+  detail_ = picture;
+  detail_origin_ = QPointF(block_x, block_z);
+  detail_blocks_per_pixel_ = std::max(1, blocks_per_pixel);
+  update();
+}
+
+QRectF MapCanvas::visible_blocks() const { return QRectF(view_origin_, QSizeF(width() / zoom_, height() / zoom_)); }
+
 void MapCanvas::set_marker(std::optional<QPointF> block) {
   marker_ = block;
   update();
@@ -55,6 +64,7 @@ void MapCanvas::fit() {
   view_origin_ = picture_origin_ + QPointF(w / 2 - width() / (2 * zoom_), h / 2 - height() / (2 * zoom_));
   fitted_ = true;
   update();
+  Q_EMIT view_moved();
 }
 
 void MapCanvas::zoom_by(double factor, QPointF around) {
@@ -64,12 +74,14 @@ void MapCanvas::zoom_by(double factor, QPointF around) {
   view_origin_ = block - around / zoom_;
   fitted_ = false;
   update();
+  Q_EMIT view_moved();
 }
 
 void MapCanvas::pan_by(QPointF pixels) {
   view_origin_ -= pixels / zoom_;
   fitted_ = false;
   update();
+  Q_EMIT view_moved();
 }
 
 QPointF MapCanvas::block_at(QPointF widget_pos) const { return view_origin_ + widget_pos / zoom_; }
@@ -79,11 +91,8 @@ QPointF MapCanvas::widget_pos_of(QPointF block) const { return (block - view_ori
 void MapCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (picture_.isNull()) return;
-  const QPointF top_left = widget_pos_of(picture_origin_);
-  const QSizeF size(picture_.width() * blocks_per_pixel_ * zoom_, picture_.height() * blocks_per_pixel_ * zoom_);
-  // Blocks stay sharp squares when zoomed in; a reduced picture is smoothed.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ * blocks_per_pixel_ < 1);
-  painter.drawImage(QRectF(top_left, size), picture_);
+  draw(painter, picture_, picture_origin_, blocks_per_pixel_);
+  if (!detail_.isNull()) draw(painter, detail_, detail_origin_, detail_blocks_per_pixel_);
   painter.setRenderHint(QPainter::Antialiasing);
   if (outline_) {
     painter.setPen(QPen(Qt::white, 2));
@@ -100,6 +109,14 @@ void MapCanvas::paintEvent(QPaintEvent*) {
     painter.drawLine(c - QPointF(r, r), c + QPointF(r, r));
     painter.drawLine(c - QPointF(r, -r), c + QPointF(r, -r));
   }
+}
+
+void MapCanvas::draw(QPainter& painter, const QImage& image, QPointF origin, int blocks_per_pixel) {
+  const QPointF top_left = widget_pos_of(origin);
+  const QSizeF size(image.width() * blocks_per_pixel * zoom_, image.height() * blocks_per_pixel * zoom_);
+  // Blocks stay sharp squares when zoomed in; a reduced picture is smoothed.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ * blocks_per_pixel < 1);
+  painter.drawImage(QRectF(top_left, size), image);
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* e) {

@@ -23,6 +23,13 @@ class MapCanvas final : public QWidget {
   // when only the picture's content changes (same place and size).
   void set_picture(const QImage& picture, int block_x, int block_z, int blocks_per_pixel);
   const QImage& picture() const { return picture_; }
+  // A finer picture of part of the map, drawn over the first (big maps are
+  // drawn coarse at first and finer where the view is zoomed in). A null
+  // image removes it.
+  void set_detail(const QImage& picture, int block_x, int block_z, int blocks_per_pixel);
+  const QImage& detail() const { return detail_; }
+  // The blocks the widget shows.
+  QRectF visible_blocks() const;
   // A cross drawn over the picture (the spawn point), in block coordinates.
   void set_marker(std::optional<QPointF> block);
   // A rectangle drawn over the picture (the map's area on a biome map).
@@ -42,6 +49,8 @@ class MapCanvas final : public QWidget {
  Q_SIGNALS:
   void hovered(int x, int z);
   void left();
+  // The zoom or the place changed.
+  void view_moved();
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -55,11 +64,15 @@ class MapCanvas final : public QWidget {
 
  private:
   double fit_zoom() const;
+  void draw(QPainter& painter, const QImage& image, QPointF origin, int blocks_per_pixel);
   void report_hover(QPointF widget_pos);
 
   QImage picture_;
   QPointF picture_origin_;  // block at the picture's top-left corner
   int blocks_per_pixel_ = 1;
+  QImage detail_;
+  QPointF detail_origin_;
+  int detail_blocks_per_pixel_ = 1;
   std::optional<QPointF> marker_;
   std::optional<QRectF> outline_;
   double zoom_ = 1;

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -41,6 +42,7 @@ struct MapViewWindow::Drawn {
   std::optional<std::int64_t> terrain_seed;
   std::vector<std::pair<QString, QColor>> legend;
   std::vector<int> biome_ids;  // biome maps: a cell each, as the picture
+  std::shared_ptr<const MapSource> source;
   QString status;
 };
 
@@ -100,6 +102,7 @@ MapViewWindow::MapViewWindow(Prompter& prompter, QWidget* parent) : QWidget(pare
 MapViewWindow::~MapViewWindow() {
   stop_flag_ = true;
   join();
+  stop_detail();
 }
 
 void MapViewWindow::build() {
@@ -143,6 +146,10 @@ void MapViewWindow::build() {
   progress_label_->setObjectName("ProgressLabel");
   progress_timer_ = new QTimer(this);
   progress_timer_->setInterval(100);
+  // A finer picture once the view has stopped moving for a moment.
+  detail_timer_ = new QTimer(this);
+  detail_timer_->setSingleShot(true);
+  detail_timer_->setInterval(150);
 
   auto* tools = new QHBoxLayout;
   tools->addWidget(view_);
@@ -189,6 +196,8 @@ void MapViewWindow::build() {
   connect(progress_timer_, &QTimer::timeout, this, &MapViewWindow::show_progress);
   connect(canvas_, &MapCanvas::hovered, this, &MapViewWindow::show_pointer);
   connect(canvas_, &MapCanvas::left, pointer_, &QLabel::clear);
+  connect(canvas_, &MapCanvas::view_moved, detail_timer_, qOverload<>(&QTimer::start));
+  connect(detail_timer_, &QTimer::timeout, this, &MapViewWindow::request_detail);
 }
 
 bool MapViewWindow::open_map(const std::filesystem::path& path) {
@@ -225,7 +234,7 @@ int MapViewWindow::scale_for_map() const {
   }
   const std::int64_t side = static_cast<std::int64_t>(std::max(x1 - x0, z1 - z0) + 1) * 512;
   for (int scale : {1, 2, 4}) {
-    if (side / scale <= kMaxPictureSide) return scale;
+    if (side / scale <= max_picture_side_) return scale;
   }
   return 4;
 }
@@ -234,6 +243,8 @@ void MapViewWindow::redraw() {
   if (biome_mode_ || folder_.empty()) return;
   stop_drawing();
   join();
+  stop_detail();
+  canvas_->set_detail(QImage(), 0, 0, 1);
   RenderOptions options;
   options.view = view_of(view_->currentIndex());
   options.y = level_->value();
@@ -254,6 +265,7 @@ void MapViewWindow::redraw() {
     if (level && level->spawn_x && level->spawn_z) d->spawn = QPointF(*level->spawn_x, *level->spawn_z);
     d->terrain_seed = terrain_seed(folder, level ? &*level : nullptr);
     if (stop_flag_) return d;
+    d->source = std::make_shared<const MapSource>(folder);
     MapPicture picture = render_map(folder, options, &progress_, &stop_flag_);
     d->rgba = std::move(picture.rgba);
     d->width = picture.width;
@@ -279,6 +291,9 @@ void MapViewWindow::redraw() {
 void MapViewWindow::show_biomes(std::int64_t seed, const QRect& map_blocks) {
   stop_drawing();
   join();
+  stop_detail();
+  source_.reset();
+  canvas_->set_detail(QImage(), 0, 0, 1);
   biome_mode_ = true;
   folder_.clear();
   probe_.reset();
@@ -371,6 +386,8 @@ void MapViewWindow::finish(const std::shared_ptr<Drawn>& d) {
   } else if (probe_) {
     probe_->set_terrain_seed(d->terrain_seed);
   }
+  source_ = d->source;
+  base_scale_ = d->blocks_per_pixel;
   rgba_ = d->rgba;
   biome_ids_ = d->biome_ids;
   picture_x_ = d->block_x;
@@ -385,6 +402,63 @@ void MapViewWindow::finish(const std::shared_ptr<Drawn>& d) {
   if (!biome_mode_) canvas_->set_marker(d->spawn);
   save_->setEnabled(d->width > 0);
   Q_EMIT drawn();
+  request_detail();
+}
+
+void MapViewWindow::stop_detail() {
+  detail_stop_ = true;
+  if (detail_worker_.joinable()) detail_worker_.join();
+}
+
+void MapViewWindow::request_detail() {
+  if (biome_mode_ || !source_ || base_scale_ == 1 || drawing()) return;
+  const double zoom = canvas_->zoom();
+  // One pixel for a block at 1 screen pixel per block and closer, else 2.
+  const int scale = zoom >= 1 ? 1 : zoom >= 0.5 ? 2 : 4;
+  stop_detail();
+  ++detail_generation_;
+  if (scale >= base_scale_) {
+    canvas_->set_detail(QImage(), 0, 0, 1);
+    return;
+  }
+  // The visible blocks, whole chunks, within the map.
+  const QRectF v = canvas_->visible_blocks();
+  const MapSource::ChunkArea& e = source_->extent();
+  auto chunk_floor = [](double b) { return static_cast<int>(std::floor(b / 16)) * 16; };
+  const int x0 = std::max(chunk_floor(v.left()), e.cx_min * 16);
+  const int z0 = std::max(chunk_floor(v.top()), e.cz_min * 16);
+  const int x1 = std::min(chunk_floor(v.right()) + 16, (e.cx_min + e.width) * 16);
+  const int z1 = std::min(chunk_floor(v.bottom()) + 16, (e.cz_min + e.length) * 16);
+  if (x1 <= x0 || z1 <= z0 || (x1 - x0) / scale > kMaxDetailSide || (z1 - z0) / scale > kMaxDetailSide) return;
+  const BlockArea area{x0, z0, x1 - x0, z1 - z0};
+  RenderOptions options;
+  options.view = view_of(view_->currentIndex());
+  options.y = level_->value();
+  options.scale = scale;
+  detail_stop_ = false;
+  detail_finished_ = false;
+  const int generation = detail_generation_;
+  detail_worker_ = std::thread([this, source = source_, area, options, generation] {
+    const int w = area.width / options.scale, h = area.length / options.scale;
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(w) * h * 4);
+    bool ok = true;
+    try {
+      render_tile(*source, area, options, pixels->data(), static_cast<std::size_t>(w) * 4, &detail_stop_);
+    } catch (const std::exception&) {
+      ok = false;
+    }
+    ok = ok && !detail_stop_;
+    detail_finished_ = true;
+    if (!ok) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, pixels, w, h, area, options, generation] {
+          if (generation != detail_generation_) return;
+          canvas_->set_detail(QImage(pixels->data(), w, h, w * 4, QImage::Format_RGBA8888).copy(), area.x, area.z,
+                              options.scale);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void MapViewWindow::join() {

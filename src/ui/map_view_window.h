@@ -41,6 +41,8 @@ class MapViewWindow final : public QWidget {
   // The largest picture side the first drawing of a map makes; bigger maps
   // are drawn at 2 or 4 blocks per pixel.
   static constexpr int kMaxPictureSide = 4096;
+  // The largest side of the finer picture drawn where the view is zoomed in.
+  static constexpr int kMaxDetailSide = 4096;
 
   explicit MapViewWindow(Prompter& prompter, QWidget* parent = nullptr);
   ~MapViewWindow() override;
@@ -57,6 +59,10 @@ class MapViewWindow final : public QWidget {
   bool drawing() const { return worker_.joinable() && !finished_; }
   MapCanvas* canvas() const { return canvas_; }
   void stop_drawing();
+  // Whether a finer picture of the view is being drawn.
+  bool drawing_detail() const { return detail_worker_.joinable() && !detail_finished_; }
+  // For tests: a smaller limit makes small maps take the big maps' path.
+  void set_max_picture_side(int pixels) { max_picture_side_ = pixels; }
 
  Q_SIGNALS:
   // A picture (complete, stopped or empty) is in place.
@@ -75,6 +81,8 @@ class MapViewWindow final : public QWidget {
   void save_picture();
   void view_changed();
   int scale_for_map() const;
+  void request_detail();
+  void stop_detail();
 
   Prompter& prompter_;
   std::filesystem::path folder_;
@@ -95,6 +103,15 @@ class MapViewWindow final : public QWidget {
   QLabel* pointer_;
   QLabel* progress_label_;
   QTimer* progress_timer_;
+
+  int max_picture_side_ = kMaxPictureSide;
+  int base_scale_ = 1;                       // blocks per pixel of the whole picture
+  std::shared_ptr<const MapSource> source_;  // the map's region files, for finer pictures
+  QTimer* detail_timer_;
+  std::thread detail_worker_;
+  std::atomic<bool> detail_stop_{false};
+  std::atomic<bool> detail_finished_{true};
+  int detail_generation_ = 0;
 
   std::thread worker_;
   std::atomic<bool> stop_flag_{false};

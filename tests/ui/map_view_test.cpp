@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <cmath>
 #include <filesystem>
 
 #include "render/map_render.h"
@@ -126,6 +127,41 @@ class MapViewTest : public QObject {
     QVERIFY(!view.open_map(folder() / "empty"));
     QVERIFY(child<QPlainTextEdit>(&view, "InfoPanel")->toPlainText().contains("is not a map"));
     QVERIFY(view.canvas()->picture().isNull());
+  }
+
+  // A map too big for one fine picture is drawn coarse, then finer where the
+  // view is zoomed in: the finer pixels are render's at one block a pixel.
+  void bigMapsDrawFinerWhereZoomedIn() {
+    generate(6);
+    MapViewWindow view(*prompter);
+    view.set_max_picture_side(32);  // this map's region is 512 blocks wide
+    view.resize(600, 500);
+    view.show();
+    QVERIFY(view.open_map(map()));
+    QVERIFY(wait_drawn(&view));
+    MapCanvas* canvas = view.canvas();
+    QCOMPARE(canvas->picture().width(), 96 / 4);
+    // Fitted, the 96 blocks are already larger than the coarse pixels: the
+    // whole map is drawn finer. Closer in, only what is visible.
+    QVERIFY(wait_until([&] { return canvas->detail().width() == 96; }, 10000));
+    canvas->zoom_by(100, QPointF(canvas->width() / 2.0, canvas->height() / 2.0));
+    const double visible = canvas->width() / MapCanvas::kMaxZoom + 32;
+    QVERIFY(wait_until([&] { return !view.drawing_detail() && canvas->detail().width() <= visible; }, 10000));
+    const QImage detail = canvas->detail().convertToFormat(QImage::Format_RGBA8888);
+    const MapPicture whole = render_map(map(), RenderOptions{});
+    const QPointF corner = canvas->block_at(QPointF(0, 0));
+    const int x0 = static_cast<int>(std::floor(corner.x() / 16)) * 16 - whole.chunk_x_min * 16;
+    const int z0 = static_cast<int>(std::floor(corner.y() / 16)) * 16 - whole.chunk_z_min * 16;
+    for (int z = 0; z < detail.height(); ++z) {
+      for (int x = 0; x < detail.width(); ++x) {
+        const std::uint32_t expected = whole.pixel(x0 + x, z0 + z);
+        const QRgb got = detail.pixel(x, z);
+        const auto channel = [](int v) { return static_cast<std::uint32_t>(v); };
+        QCOMPARE(
+            channel(qRed(got)) << 24 | channel(qGreen(got)) << 16 | channel(qBlue(got)) << 8 | channel(qAlpha(got)),
+            expected);
+      }
+    }
   }
 
   // Zooming keeps the block under the pointer where it is; dragging moves
