@@ -111,7 +111,7 @@ awk -v a="$f1_wall" -v b="$o1_wall" -v c="$f2_wall" -v d="$o2_wall" 'BEGIN {
 if [ "$big" = 1 ]; then
   if [ "$big_seconds" = 0 ]; then limit="run to the end"; else limit="stopped after $big_seconds s"; fi
   echo "1024 x 1024 on two threads, $limit: peak resident size (goal <= 250 MB)"
-  for type in flat original forest desert planetoids biospheres tunnels; do
+  for type in flat original forest desert islands planetoids biospheres tunnels; do
     /usr/bin/time -f '%M' -o "$res/time" timeout -s INT "$big_seconds" \
       "$cli" generate "$work" --name "big-$type" --type "$type" --size 1024 --seed 42 --threads 2 --overwrite -q \
       > /dev/null 2>&1 || true
