@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ardoven::ui {
 
@@ -27,6 +28,15 @@ void MapCanvas::set_picture(const QImage& picture, int block_x, int block_z, int
   picture_origin_ = QPointF(block_x, block_z);
   blocks_per_pixel_ = std::max(1, blocks_per_pixel);
   if (!same_place || fitted_) fit();
+  update();
+}
+
+void MapCanvas::paint_rows(int first_row, int count, const std::uint8_t* rgba) {
+  if (picture_.format() != QImage::Format_RGBA8888 || first_row < 0 || first_row + count > picture_.height()) return;
+  const std::size_t row_bytes = static_cast<std::size_t>(picture_.width()) * 4;
+  for (int r = 0; r < count; ++r) {
+    std::memcpy(picture_.scanLine(first_row + r), rgba + row_bytes * static_cast<std::size_t>(r), row_bytes);
+  }
   update();
 }
 

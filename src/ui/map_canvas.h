@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 
 namespace ardoven::ui {
@@ -23,6 +24,9 @@ class MapCanvas final : public QWidget {
   // when only the picture's content changes (same place and size).
   void set_picture(const QImage& picture, int block_x, int block_z, int blocks_per_pixel);
   const QImage& picture() const { return picture_; }
+  // Replaces rows of the picture (RGBA, the picture's width), as a drawing
+  // delivers them.
+  void paint_rows(int first_row, int count, const std::uint8_t* rgba);
   // A finer picture of part of the map, drawn over the first (big maps are
   // drawn coarse at first and finer where the view is zoomed in). A null
   // image removes it.

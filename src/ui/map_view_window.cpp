@@ -251,7 +251,8 @@ void MapViewWindow::redraw() {
   options.scale = scale_for_map();
   options.threads = std::max(1, QThread::idealThreadCount());
   const std::filesystem::path folder = folder_;
-  start([this, folder, options] {
+  const int generation = draw_generation_ + 1;
+  start([this, folder, options, generation] {
     auto d = std::make_shared<Drawn>();
     // "info" first: it also completes a replacement an interrupted job left.
     std::ostringstream out, err;
@@ -265,18 +266,42 @@ void MapViewWindow::redraw() {
     if (level && level->spawn_x && level->spawn_z) d->spawn = QPointF(*level->spawn_x, *level->spawn_z);
     d->terrain_seed = terrain_seed(folder, level ? &*level : nullptr);
     if (stop_flag_) return d;
-    d->source = std::make_shared<const MapSource>(folder);
-    MapPicture picture = render_map(folder, options, &progress_, &stop_flag_);
-    d->rgba = std::move(picture.rgba);
-    d->width = picture.width;
-    d->height = picture.height;
+    auto source = std::make_shared<const MapSource>(folder);
+    d->source = source;
+    const MapSource::ChunkArea& e = source->extent();
+    const int width = e.width * (16 / options.scale), height = e.length * (16 / options.scale);
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> rgba;
+    const RenderSummary picture = render_rows(
+        *source, options,
+        [&](int first_row, int count, const std::uint8_t* rows, bool drawn) {
+          if (!drawn) return;
+          if (rgba.empty()) rgba.assign(row_bytes * static_cast<std::size_t>(height), 0);
+          const std::size_t bytes = row_bytes * static_cast<std::size_t>(count);
+          std::copy_n(rows, bytes, rgba.data() + row_bytes * static_cast<std::size_t>(first_row));
+          // Shown as they come: a big map appears row by row at once.
+          auto band = std::make_shared<std::vector<std::uint8_t>>(rows, rows + bytes);
+          const QRect place(e.cx_min * 16, e.cz_min * 16, width, height);
+          QMetaObject::invokeMethod(
+              this,
+              [this, band, first_row, count, place, scale = options.scale, generation] {
+                show_rows(generation, place, scale, first_row, count, *band);
+              },
+              Qt::QueuedConnection);
+        },
+        &progress_, &stop_flag_);
+    if (!rgba.empty()) {
+      d->rgba = std::move(rgba);
+      d->width = width;
+      d->height = height;
+    }
     d->block_x = picture.chunk_x_min * 16;
     d->block_z = picture.chunk_z_min * 16;
     d->blocks_per_pixel = options.scale;
     for (const std::string& line : picture.damage.lines(false)) d->damage << QString::fromStdString(line);
     if (stop_flag_) {
       d->status = "Stopped: the picture is not complete";
-    } else if (picture.width == 0) {
+    } else if (d->width == 0) {
       d->status = picture.damage.empty() ? "The map has no chunks to draw" : "No chunk of the map could be read";
     } else {
       d->status = QString::number(picture.chunks) + " chunks drawn" +
@@ -345,6 +370,7 @@ void MapViewWindow::show_biomes(std::int64_t seed, const QRect& map_blocks) {
 }
 
 void MapViewWindow::start(std::function<std::shared_ptr<Drawn>()> work) {
+  ++draw_generation_;
   stop_flag_ = false;
   finished_ = false;
   progress_.chunks_done = 0;
@@ -369,10 +395,12 @@ void MapViewWindow::start(std::function<std::shared_ptr<Drawn>()> work) {
 
 void MapViewWindow::finish(const std::shared_ptr<Drawn>& d) {
   join();
+  progressive_ = false;
   progress_timer_->stop();
   stop_->setEnabled(false);
   progress_label_->setText(d->status);
   if (!d->info.isEmpty()) info_->setPlainText(d->info);
+  if (d->width == 0) canvas_->set_picture(QImage(), 0, 0, 1);
   damage_->setVisible(!d->damage.isEmpty());
   damage_->setPlainText(d->damage.join("\n"));
   if (biome_mode_) {
@@ -459,6 +487,19 @@ void MapViewWindow::request_detail() {
         },
         Qt::QueuedConnection);
   });
+}
+
+void MapViewWindow::show_rows(int generation, const QRect& place, int blocks_per_pixel, int first_row, int count,
+                              const std::vector<std::uint8_t>& rows) {
+  if (generation != draw_generation_) return;  // a band of an earlier drawing
+  const QImage& shown = canvas_->picture();
+  if (shown.size() != place.size() || shown.format() != QImage::Format_RGBA8888 || !progressive_) {
+    QImage blank(place.size(), QImage::Format_RGBA8888);
+    blank.fill(Qt::transparent);
+    canvas_->set_picture(blank, place.x(), place.y(), blocks_per_pixel);
+    progressive_ = true;
+  }
+  canvas_->paint_rows(first_row, count, rows.data());
 }
 
 void MapViewWindow::join() {

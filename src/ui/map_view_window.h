@@ -5,6 +5,7 @@
 // marked and the block under the pointer named. It also shows the biomes of
 // the game's terrain for a seed before a map is made.
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -75,6 +76,8 @@ class MapViewWindow final : public QWidget {
   void redraw();
   void start(std::function<std::shared_ptr<Drawn>()> work);
   void finish(const std::shared_ptr<Drawn>& d);
+  void show_rows(int generation, const QRect& place, int blocks_per_pixel, int first_row, int count,
+                 const std::vector<std::uint8_t>& rows);
   void join();
   void show_progress();
   void show_pointer(int x, int z);
@@ -112,6 +115,9 @@ class MapViewWindow final : public QWidget {
   std::atomic<bool> detail_stop_{false};
   std::atomic<bool> detail_finished_{true};
   int detail_generation_ = 0;
+
+  int draw_generation_ = 0;   // bands of earlier drawings are dropped
+  bool progressive_ = false;  // the canvas shows the rows of the drawing under way
 
   std::thread worker_;
   std::atomic<bool> stop_flag_{false};
