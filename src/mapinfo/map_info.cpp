@@ -9,6 +9,7 @@
 #include "format/nbt_reader.h"
 #include "format/region_listing.h"
 #include "format/region_reader.h"
+#include "settings/checks/inventory.h"
 #include "settings/loader.h"
 
 namespace ardoven {
@@ -62,6 +63,7 @@ void print_level(const LevelInfo& l, std::ostream& out) {
       << "\n"
       << "Raining: " << weather(l.raining, l.rain_time) << "\n"
       << "Thundering: " << weather(l.thundering, l.thunder_time) << "\n";
+  if (l.has_player) out << "Inventory: " << inventory_text(l.inventory) << "\n";
 }
 
 const char* colour_name(VersionColour c) {

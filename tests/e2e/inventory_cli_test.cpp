@@ -36,6 +36,11 @@ TEST(InventoryCliTest, MapWithAnInventoryReadsBack) {
                         "1 x Diamond Helmet (slot 103)\r\n"),
             std::string::npos)
       << report;
+  const CommandResult info = cli("info " + shell_quote(map.string()));
+  EXPECT_NE(info.output.find("\nInventory: 1 x Stone Pickaxe (slot 0), 16 x Torch (slot 1), 3 x Wool (slot 9), "
+                             "1 x Diamond Helmet (slot 103)\n"),
+            std::string::npos)
+      << info.output;
   const OpenResult opened = read_settings_file(map / "settings.txt");
   ASSERT_TRUE(opened.ok()) << opened.error;
   AllSettings loaded;
