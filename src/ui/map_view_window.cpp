@@ -320,6 +320,8 @@ void MapViewWindow::show_biomes(std::int64_t seed, const QRect& map_blocks) {
   source_.reset();
   canvas_->set_detail(QImage(), 0, 0, 1);
   biome_mode_ = true;
+  biome_seed_ = seed;
+  biome_detail_ids_.clear();
   folder_.clear();
   probe_.reset();
   view_->setEnabled(false);
@@ -438,8 +440,53 @@ void MapViewWindow::stop_detail() {
   if (detail_worker_.joinable()) detail_worker_.join();
 }
 
+void MapViewWindow::request_biome_detail() {
+  stop_detail();
+  const int generation = ++detail_generation_;
+  // The 4 x 4 cells down to one screen pixel a block; closer, every block.
+  if (canvas_->zoom() < 1 || drawing() || picture_width_ == 0) {
+    canvas_->set_detail(QImage(), 0, 0, 1);
+    biome_detail_ids_.clear();
+    return;
+  }
+  const QRectF v = canvas_->visible_blocks();
+  const int x0 = std::max(static_cast<int>(std::floor(v.left())), picture_x_);
+  const int z0 = std::max(static_cast<int>(std::floor(v.top())), picture_z_);
+  const int x1 = std::min(static_cast<int>(std::ceil(v.right())), picture_x_ + picture_width_ * 4);
+  const int z1 = std::min(static_cast<int>(std::ceil(v.bottom())), picture_z_ + picture_height_ * 4);
+  if (x1 <= x0 || z1 <= z0 || x1 - x0 > kMaxDetailSide || z1 - z0 > kMaxDetailSide) return;
+  const BiomeRect r{x0, z0, x1 - x0, z1 - z0, 1};
+  detail_stop_ = false;
+  detail_finished_ = false;
+  detail_worker_ = std::thread([this, seed = biome_seed_, r, generation] {
+    auto ids = std::make_shared<std::vector<int>>(explore_biomes(seed, r));
+    detail_finished_ = true;
+    if (detail_stop_) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, ids, r, generation] {
+          if (generation != detail_generation_) return;
+          QImage image(r.width, r.depth, QImage::Format_RGB32);
+          for (int k = 0; k < r.depth; ++k) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(k));
+            for (int i = 0; i < r.width; ++i) {
+              line[i] = 0xFF000000u | biome_of((*ids)[static_cast<std::size_t>(k) * r.width + i]).color;
+            }
+          }
+          biome_detail_ids_ = *ids;
+          biome_detail_area_ = QRect(r.x, r.z, r.width, r.depth);
+          canvas_->set_detail(image, r.x, r.z, 1);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
 void MapViewWindow::request_detail() {
-  if (biome_mode_ || !source_ || base_scale_ == 1 || drawing()) return;
+  if (biome_mode_) {
+    request_biome_detail();
+    return;
+  }
+  if (!source_ || base_scale_ == 1 || drawing()) return;
   const double zoom = canvas_->zoom();
   // One pixel for a block at 1 screen pixel per block and closer, else 2.
   const int scale = zoom >= 1 ? 1 : zoom >= 0.5 ? 2 : 4;
@@ -525,6 +572,12 @@ void MapViewWindow::view_changed() {
 
 void MapViewWindow::show_pointer(int x, int z) {
   QString text = "x " + QString::number(x) + ", z " + QString::number(z);
+  if (biome_mode_ && !biome_detail_ids_.empty() && biome_detail_area_.contains(x, z)) {
+    const std::size_t i = static_cast<std::size_t>(z - biome_detail_area_.y()) * biome_detail_area_.width() +
+                          static_cast<std::size_t>(x - biome_detail_area_.x());
+    pointer_->setText(text + ": " + QString::fromStdString(biome_of(biome_detail_ids_[i]).name));
+    return;
+  }
   if (biome_mode_) {
     const int i = (x - picture_x_) >> 2, k = (z - picture_z_) >> 2;
     if (i >= 0 && k >= 0 && i < picture_width_ && k < picture_height_ && !biome_ids_.empty()) {

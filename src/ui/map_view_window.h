@@ -85,6 +85,7 @@ class MapViewWindow final : public QWidget {
   void view_changed();
   int scale_for_map() const;
   void request_detail();
+  void request_biome_detail();
   void stop_detail();
 
   Prompter& prompter_;
@@ -127,6 +128,9 @@ class MapViewWindow final : public QWidget {
   int picture_width_ = 0, picture_height_ = 0;
   int picture_x_ = 0, picture_z_ = 0;  // the picture's top-left block
   std::vector<int> biome_ids_;         // biome maps: the id of each pixel
+  std::int64_t biome_seed_ = 0;
+  std::vector<int> biome_detail_ids_;  // a block each, where the biome map is zoomed in
+  QRect biome_detail_area_;
 };
 
 }  // namespace ardoven::ui

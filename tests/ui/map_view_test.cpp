@@ -222,6 +222,21 @@ class MapViewTest : public QObject {
     }
     auto* legend = child<QListWidget>(view, "BiomeLegend");
     for (const QString& name : names) QVERIFY(!legend->findItems(name, Qt::MatchStartsWith).isEmpty());
+    // Zoomed in, every block: the explorer's ids at one block a cell.
+    MapCanvas* canvas = view->canvas();
+    canvas->zoom_by(1000, QPointF(canvas->width() / 2.0, canvas->height() / 2.0));
+    QVERIFY(wait_until([&] { return !canvas->detail().isNull() && canvas->detail().width() < 200; }, 10000));
+    const QImage detail = canvas->detail().convertToFormat(QImage::Format_RGB32);
+    const QPointF corner = canvas->block_at(QPointF(0, 0));
+    BiomeRect fine{static_cast<int>(std::floor(corner.x())), static_cast<int>(std::floor(corner.y())), detail.width(),
+                   detail.height(), 1};
+    const std::vector<int> fine_ids = explore_biomes(42, fine);
+    for (int k = 0; k < fine.depth; k += 7) {
+      for (int i = 0; i < fine.width; i += 5) {
+        QCOMPARE(detail.pixel(i, k) & 0xFFFFFF,
+                 biome_of(fine_ids[static_cast<std::size_t>(k) * fine.width + i]).color & 0xFFFFFF);
+      }
+    }
     type->setCurrentIndex(0);
     QVERIFY(button->isHidden());
   }
