@@ -213,13 +213,16 @@ TEST(LevelNbt, PlayerPosition) {
 TEST(LevelNbt, Inventory) {
   LevelSettings l = flat_map_defaults();
   const auto empty = *build_level_nbt(l, 0);
-  const NbtTag& empty_list = decode_nbt(empty)["Data"]["Player"]["Inventory"];
+  // The decoded trees are kept: the tags are references into them.
+  const NbtTag empty_root = decode_nbt(empty);
+  const NbtTag& empty_list = empty_root["Data"]["Player"]["Inventory"];
   EXPECT_EQ(slice(empty, empty_list.offset, 17), Bytes().hex("09 0009").ascii("Inventory").hex("0A 00000000").get());
 
   l.inventory = {{308, 20, 1, 101}, {274, 131, 1, 0}, {50, 0, 64, 35}, {35, 14, 3, 9}};
   const auto nbt = *build_level_nbt(l, 0);
   EXPECT_EQ(nbt.size(), empty.size() + 4 * 36);
-  const NbtTag& list = decode_nbt(nbt)["Data"]["Player"]["Inventory"];
+  const NbtTag root = decode_nbt(nbt);
+  const NbtTag& list = root["Data"]["Player"]["Inventory"];
   ASSERT_EQ(list.items.size(), 4u);
   EXPECT_EQ(slice(nbt, list.items[0].offset, 36), Bytes()
                                                       .hex("02 0002")
