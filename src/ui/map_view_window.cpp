@@ -211,6 +211,11 @@ bool MapViewWindow::open_map(const std::filesystem::path& path) {
   const QString name = QString::fromStdString(folder_.filename().string());
   setWindowTitle("Map view - " + name);
   if (const QString reason = not_a_map(folder_); !reason.isEmpty()) {
+    ++draw_generation_;  // what an earlier drawing still sends is dropped
+    progress_timer_->stop();
+    stop_->setEnabled(false);
+    source_.reset();
+    damage_->hide();
     info_->setPlainText(reason);
     progress_label_->setText(reason);
     canvas_->set_picture(QImage(), 0, 0, 1);
@@ -380,7 +385,7 @@ void MapViewWindow::start(std::function<std::shared_ptr<Drawn>()> work) {
   stop_->setEnabled(true);
   progress_label_->setText("Drawing...");
   progress_timer_->start();
-  worker_ = std::thread([this, work = std::move(work)] {
+  worker_ = std::thread([this, work = std::move(work), generation = draw_generation_] {
     std::shared_ptr<Drawn> d;
     try {
       d = work();
@@ -391,11 +396,14 @@ void MapViewWindow::start(std::function<std::shared_ptr<Drawn>()> work) {
     finished_ = true;
     // Dropped when the window is gone before it arrives.
     QMetaObject::invokeMethod(
-        this, [this, d] { finish(d); }, Qt::QueuedConnection);
+        this, [this, d, generation] { finish(d, generation); }, Qt::QueuedConnection);
   });
 }
 
-void MapViewWindow::finish(const std::shared_ptr<Drawn>& d) {
+void MapViewWindow::finish(const std::shared_ptr<Drawn>& d, int generation) {
+  // The window has moved on (another map, or a folder that is no map): the
+  // worker was joined then.
+  if (generation != draw_generation_) return;
   join();
   progressive_ = false;
   progress_timer_->stop();

@@ -75,7 +75,7 @@ class MapViewWindow final : public QWidget {
   void build();
   void redraw();
   void start(std::function<std::shared_ptr<Drawn>()> work);
-  void finish(const std::shared_ptr<Drawn>& d);
+  void finish(const std::shared_ptr<Drawn>& d, int generation);
   void show_rows(int generation, const QRect& place, int blocks_per_pixel, int first_row, int count,
                  const std::vector<std::uint8_t>& rows);
   void join();

@@ -124,7 +124,9 @@ class MapViewTest : public QObject {
     QVERIFY(!view.canvas()->picture().isNull());  // the other regions
 
     fs::create_directories(folder() / "empty");
+    QVERIFY(view.open_map(map()));  // a drawing under way when the next folder is opened
     QVERIFY(!view.open_map(folder() / "empty"));
+    QTest::qWait(200);  // whatever that drawing still sends
     QVERIFY(child<QPlainTextEdit>(&view, "InfoPanel")->toPlainText().contains("is not a map"));
     QVERIFY(view.canvas()->picture().isNull());
   }
