@@ -5,6 +5,7 @@
 
 #include "job/block_sets.h"
 #include "job/region_buffer.h"
+#include "terrain/biome.h"
 #include "terrain/chunk_provider.h"
 
 namespace ardoven {
@@ -24,20 +25,6 @@ constexpr std::uint8_t kIce = 79;
 constexpr std::uint8_t kCactus = 81;
 constexpr std::uint8_t kTallGrassData = 1;
 constexpr std::uint8_t kFernData = 2;
-
-// Biome ids of the game's 1.0 biomes.
-enum BiomeId : std::uint8_t {
-  kOcean = 0,
-  kPlains = 1,
-  kDesert = 2,
-  kExtremeHills = 3,
-  kForest = 4,
-  kTaiga = 5,
-  kSwampland = 6,
-  kRiver = 7,
-  kIcePlains = 12,
-  kIceMountains = 13,
-};
 
 // Trunks and branches stay out of the spawn column's neighbourhood.
 constexpr int kSpawnZone = 6;
